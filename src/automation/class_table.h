@@ -1,0 +1,46 @@
+#pragma once
+// The classes a process can create by ProgID: ProgID <-> CLSID <-> factory.
+// A host adds its own in-process classes here; CreateObject looks here first.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/object.h"
+#include "automation/result.h"
+
+namespace halmoret::automation {
+
+struct ClassInfo {
+  std::string progId;  // "Halmoret.Scannable"
+  std::string clsid;   // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  // Creates an instance; throws Error when creation fails.
+  std::function<ObjectPtr()> create;
+};
+
+class ClassTable {
+ public:
+  // The process's own table.
+  static ClassTable& process();
+
+  // Replaces an entry with the same ProgID.
+  void add(ClassInfo info);
+  void remove(std::string_view progId);
+  const ClassInfo* findByProgId(std::string_view progId) const;
+  const ClassInfo* findByClsid(std::string_view clsid) const;
+  std::vector<ClassInfo> entries() const { return classes_; }
+
+ private:
+  std::vector<ClassInfo> classes_;
+};
+
+// A new object of the class registered under `progId` (exact, case-sensitive).
+// Fails with 429 naming the ProgID when no class is registered, or with the
+// class's own error when its creation fails.
+Result<ObjectPtr> CreateObject(std::string_view progId);
+
+// The CLSID registered for `progId`; 429 naming the ProgID when there is none.
+Result<std::string> ClsidFromProgId(std::string_view progId);
+
+}  // namespace halmoret::automation

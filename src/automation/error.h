@@ -1,0 +1,50 @@
+#pragma once
+// Automation errors: a number and a description in plain English.
+// Code inside the runtime and the components throws Error; the dispatch
+// boundary (Object::invoke, CreateObject, EventSource::raise) catches it and
+// hands it to the caller as a Result.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace halmoret::automation {
+
+namespace errc {
+inline constexpr std::int32_t InvalidCall = 5;     // "Invalid procedure call or argument"
+inline constexpr std::int32_t Overflow = 6;        // "Overflow"
+inline constexpr std::int32_t OutOfMemory = 7;     // "Out of memory"
+inline constexpr std::int32_t TypeMismatch = 13;   // "Type mismatch"
+inline constexpr std::int32_t Internal = 51;       // "Internal error"
+inline constexpr std::int32_t FileNotFound = 53;   // "File not found"
+inline constexpr std::int32_t ObjectNotSet = 91;   // "Object variable not set"
+inline constexpr std::int32_t ObjectRequired = 424;
+inline constexpr std::int32_t CannotCreate = 429;  // no class registered under a ProgID, or creation failed
+inline constexpr std::int32_t NoInterface = 430;   // object does not implement the interface asked for
+inline constexpr std::int32_t NoMember = 438;      // "Object doesn't support this property or method"
+inline constexpr std::int32_t WrongArguments = 450;
+inline constexpr std::int32_t BadFileFormat = 321; // a registry or type library that cannot be read
+inline constexpr std::int32_t Failed = 440;        // a host method reported failure
+}  // namespace errc
+
+// The standard text for an error number ("Type mismatch" for 13).
+std::string_view standardDescription(std::int32_t number);
+
+class Error : public std::runtime_error {
+ public:
+  // An empty description takes the standard text for the number.
+  explicit Error(std::int32_t number, std::string description = {});
+
+  std::int32_t number() const noexcept { return number_; }
+  const std::string& description() const noexcept { return description_; }
+
+ private:
+  std::int32_t number_;
+  std::string description_;
+};
+
+// "error 13: Type mismatch"
+std::string toString(const Error& error);
+
+}  // namespace halmoret::automation

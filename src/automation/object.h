@@ -1,0 +1,66 @@
+#pragma once
+// An automation object: one or more dispatch interfaces, the first the
+// default, each member invoked by name with a list of arguments.
+// Objects live in ObjectPtr (reference counted); releasing the last reference
+// destroys the object, and the destructor holds its termination steps.
+
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "automation/args.h"
+#include "automation/result.h"
+#include "automation/type_info.h"
+#include "automation/variant.h"
+
+namespace halmoret::automation {
+
+class Object {
+ public:
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object() = default;
+
+  // The interfaces this object exposes, the default one first.
+  std::vector<const InterfaceInfo*> interfaces() const;
+  // By name or IID; nullptr when the object does not implement it.
+  const InterfaceInfo* findInterface(std::string_view nameOrIid) const;
+  bool supports(std::string_view nameOrIid) const { return findInterface(nameOrIid) != nullptr; }
+
+  // A member of the default interface, or else of the first implemented
+  // interface that has it.
+  Result<Variant> invoke(std::string_view member, Args args);
+  // A member of one interface, named by its name or IID.
+  Result<Variant> invoke(std::string_view interfaceName, std::string_view member, Args args);
+
+ protected:
+  // Receives arguments already checked against the member's description:
+  // right count, each converted to its declared type. A by-reference
+  // parameter given a caller's variable of that type writes through to it.
+  using Method = std::function<Variant(Args&)>;
+
+  // Exposes `info` (the first call gives the default interface). Every member
+  // of the description must have a method, and every method a member.
+  void implement(const InterfaceInfo& info, std::vector<std::pair<std::string, Method>> methods);
+
+ private:
+  struct Bound {
+    const InterfaceInfo* info;
+    std::unordered_map<std::string, Method> methods;
+  };
+  Result<Variant> call(const Bound& bound, const MemberInfo& member, Args& args);
+  std::vector<Bound> bound_;
+};
+
+// Calls a method that takes no arguments and returns nothing.
+template <class F>
+std::function<Variant(Args&)> noArgs(F&& f) {
+  return [f = std::forward<F>(f)](Args&) mutable {
+    f();
+    return Variant();
+  };
+}
+
+}  // namespace halmoret::automation

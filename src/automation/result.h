@@ -1,0 +1,65 @@
+#pragma once
+// The outcome of a call across the dispatch boundary: a value or an Error.
+
+#include <exception>
+#include <new>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "automation/error.h"
+
+namespace halmoret::automation {
+
+template <class T>
+class Result {
+ public:
+  Result(T value) : state_(std::move(value)) {}
+  Result(Error error) : state_(std::move(error)) {}
+
+  bool ok() const noexcept { return state_.index() == 0; }
+  explicit operator bool() const noexcept { return ok(); }
+
+  // The value; throws the error if there is none, so code inside the runtime
+  // can pass a failure on with a plain `.value()`.
+  T& value() & {
+    if (!ok()) throw std::get<1>(state_);
+    return std::get<0>(state_);
+  }
+  T value() && {
+    if (!ok()) throw std::get<1>(state_);
+    return std::move(std::get<0>(state_));
+  }
+  const Error& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+struct Done {};
+using Status = Result<Done>;
+
+// Runs `body` and turns a thrown Error, or any other exception, into the
+// result. The one place where exceptions stop.
+template <class F>
+auto guard(F&& body) -> Result<decltype(body())> {
+  try {
+    return Result<decltype(body())>(body());
+  } catch (const Error& e) {
+    return e;
+  } catch (const std::bad_alloc&) {
+    return Error(errc::OutOfMemory);
+  } catch (const std::exception& e) {
+    return Error(errc::Internal, e.what());
+  }
+}
+
+template <class F>
+Status guardVoid(F&& body) {
+  return guard([&] {
+    body();
+    return Done{};
+  });
+}
+
+}  // namespace halmoret::automation

@@ -1,0 +1,36 @@
+#pragma once
+// Descriptions of dispatch interfaces: what a type library holds. Invoking a
+// member by name checks the call against these, in one place (Object::invoke).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "automation/variant.h"
+
+namespace halmoret::automation {
+
+struct ParamInfo {
+  std::string name;
+  VarType type;
+  bool byRef = false;
+};
+
+struct MemberInfo {
+  std::string name;
+  std::vector<ParamInfo> params;
+};
+
+struct InterfaceInfo {
+  std::string name;
+  std::string iid;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  std::vector<MemberInfo> members;
+
+  // Exact, case-sensitive; nullptr when there is no such member.
+  const MemberInfo* find(std::string_view member) const;
+};
+
+// `Timer(ID i2, CLSID s, nType i2)`, `Navigate(&KeyCode i2)`
+std::string signature(const MemberInfo& member);
+
+}  // namespace halmoret::automation
