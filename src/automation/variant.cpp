@@ -37,6 +37,7 @@ std::int32_t Variant::toI4() const {
 }
 
 std::int16_t Variant::toI2() const {
+  if (type() != VarType::I2 && type() != VarType::I4 && type() != VarType::Bool) mismatch(type(), VarType::I2);
   const std::int32_t wide = toI4();
   if (wide < std::numeric_limits<std::int16_t>::min() || wide > std::numeric_limits<std::int16_t>::max())
     throw Error(errc::Overflow, "Overflow: " + std::to_string(wide) + " does not fit a 16-bit integer");
