@@ -1,0 +1,63 @@
+#pragma once
+// The face of the keyboard window that the keyboard logic sees: controls it
+// can walk in declaration order, tell apart by kind and find by name.
+// Geometry is in twips. Operations that cannot be carried out (focus on a
+// hidden window or control, a window that is gone) throw automation::Error.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace halmoret::core {
+
+using Colour = std::uint32_t;  // 0x00BBGGRR
+
+enum class ControlKind { Frame, Button, Timer };
+
+class Control {
+ public:
+  virtual ~Control() = default;
+  virtual ControlKind kind() const = 0;
+  virtual const std::string& name() const = 0;
+  virtual std::int32_t left() const = 0;
+  virtual std::int32_t top() const = 0;
+  virtual std::int32_t width() const = 0;
+  virtual std::int32_t height() const = 0;
+  virtual bool visible() const = 0;
+  virtual void setVisible(bool visible) = 0;
+};
+
+class Frame : public Control {
+ public:
+  ControlKind kind() const final { return ControlKind::Frame; }
+  virtual Colour backColor() const = 0;
+  virtual void setBackColor(Colour colour) = 0;
+};
+
+class Button : public Control {
+ public:
+  ControlKind kind() const final { return ControlKind::Button; }
+  virtual void setFocus() = 0;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Every control, declaration order.
+  virtual std::vector<Control*> controls() = 0;
+
+  virtual void setFocus() = 0;
+  // 2 sizable, 3 fixed dialog.
+  virtual void setBorderStyle(std::int16_t style) = 0;
+  // Outer size, border and caption included.
+  virtual std::int32_t width() const = 0;
+  virtual std::int32_t height() const = 0;
+  virtual void setWidth(std::int32_t twips) = 0;
+  virtual void setHeight(std::int32_t twips) = 0;
+
+  // The directed-scanning mode as the host last gave it.
+  virtual std::int16_t directedScanning() const = 0;
+  virtual void setDirectedScanning(std::int16_t mode) = 0;
+};
+
+}  // namespace halmoret::core
