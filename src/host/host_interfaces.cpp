@@ -1,0 +1,40 @@
+#include "host/host_interfaces.h"
+
+namespace halmoret::host {
+
+using automation::InterfaceInfo;
+using automation::VarType;
+
+const InterfaceInfo& configurationInterface() {
+  static const InterfaceInfo info{
+      "Configuration",
+      "{6E0C2A41-5B7D-4F1E-9C3A-2D8B4F6A1C01}",
+      {{"Configure", {{"Data", VarType::String}, {"PubID", VarType::String}}}}};
+  return info;
+}
+
+const InterfaceInfo& lindquayInterface() {
+  static const InterfaceInfo info{
+      "clsLindquay",
+      "{6E0C2A41-5B7D-4F1E-9C3A-2D8B4F6A1C02}",
+      {
+          {"Timer", {{"ID", VarType::I2}, {"CLSID", VarType::String}, {"nType", VarType::I2}}},
+          {"SetColor", {{"BgColor", VarType::I4}, {"FgColor", VarType::I4}, {"DirectedScanning", VarType::I2}}},
+          {"NextVK", {{"CLSID", VarType::String}}},
+          {"CloseVK", {}},
+          {"HideVK", {}},
+      }};
+  return info;
+}
+
+const automation::LibraryRef& sentenceLibrary() {
+  static const automation::LibraryRef ref{"Sentence", "{6E0C2A41-5B7D-4F1E-9C3A-2D8B4F6A1C10}"};
+  return ref;
+}
+
+const automation::LibraryRef& lindquayLibrary() {
+  static const automation::LibraryRef ref{"Lindquay", "{6E0C2A41-5B7D-4F1E-9C3A-2D8B4F6A1C20}"};
+  return ref;
+}
+
+}  // namespace halmoret::host

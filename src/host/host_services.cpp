@@ -1,0 +1,49 @@
+#include "host/host_services.h"
+
+#include "automation/class_table.h"
+#include "host/progids.h"
+
+namespace halmoret::host {
+
+using automation::Arg;
+using automation::Args;
+using automation::Variant;
+
+namespace {
+
+// The object lives for this one call and is released on return.
+Variant callOnce(const char* progId, std::string_view method, Args args) {
+  automation::ObjectPtr component = automation::CreateObject(progId).value();
+  return component->invoke(method, std::move(args)).value();
+}
+
+// The hub receives the identity by reference; a copy keeps the keyboard's
+// own identity out of the hub's reach.
+void hubCall(std::string_view method, const std::string& classId) {
+  Variant identity = classId;
+  callOnce(progid::Hub, method, {Arg::byRef(identity)});
+}
+
+}  // namespace
+
+std::string GetClassID(std::string_view progId) {
+  return callOnce(progid::ClassIdUtility, "GetClassID", {Arg::byValue(std::string(progId))}).toString();
+}
+
+void VKInit(const std::string& classId) {
+  Variant identity = classId;
+  callOnce(progid::Hub, "VKInit",
+           {Arg::byValue(std::int16_t{1}), Arg::byValue("1.2.3.4. "), Arg::byRef(identity)});
+}
+
+void VKPressed(const std::string& classId) { hubCall("VKPressed", classId); }
+void VKGoNext(const std::string& classId) { hubCall("VKGoNext", classId); }
+void VKRemoveMe(const std::string& classId) { hubCall("VKRemoveMe", classId); }
+
+void Communicate(const std::string& text, const std::string& classId) {
+  Variant sentence = text;
+  Variant identity = classId;
+  callOnce(progid::Sentence, "Communicate", {Arg::byRef(sentence), Arg::byRef(identity)});
+}
+
+}  // namespace halmoret::host
