@@ -1,0 +1,13 @@
+#pragma once
+// The library's four creatable classes, as entries for a class table:
+// ProgID, CLSID (from the type library) and a factory.
+
+#include <vector>
+
+#include "automation/class_table.h"
+
+namespace halmoret::components {
+
+std::vector<automation::ClassInfo> classes();
+
+}  // namespace halmoret::components
