@@ -1,10 +1,16 @@
-# halmoret_add_test(NAME SOURCES src... LIBS lib...)
-# One test file set becomes one executable and one CTest test. Widget tests run
-# on Qt's offscreen platform so they need no display.
+# halmoret_add_test(NAME [WIDGETS] SOURCES src... LIBS lib...)
+# One test file set becomes one executable and one CTest test. WIDGETS tests
+# get a main that opens the Qt application first. Every test runs on Qt's
+# offscreen platform, so none needs a display, and with a registry file of
+# its own, never the user's.
 function(halmoret_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(T_WIDGETS)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} halmoret_widgets_test_main GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALMORET_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.json"

@@ -1,0 +1,31 @@
+#pragma once
+// The Qt application the kit's forms live in, for a program that has none of
+// its own (the reference host, tests). A host with its own Qt application
+// does not need this.
+
+#include <memory>
+
+namespace halmoret::forms {
+
+class Application {
+ public:
+  // Creates the application unless one exists already; argc and argv must
+  // outlive it.
+  Application(int& argc, char** argv);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Runs the event loop until the application quits; its exit code.
+  int exec();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Runs the event loop for `milliseconds`, delivering input, timer ticks and
+// painting; 0 delivers what is pending and returns.
+void runEventLoop(int milliseconds);
+
+}  // namespace halmoret::forms

@@ -1,0 +1,158 @@
+#pragma once
+// The window kit: a form (top-level window) with frames, command buttons and
+// timers, positioned and sized in twips. Only the kit's .cpp files know Qt.
+//
+// A form loads at the first change of its position or size, or when it is
+// first shown; its load handler runs then, once. After unload() the form and
+// its controls are gone: every call on them throws automation::Error
+// (errc::ObjectNotSet), while the C++ objects stay valid until the Form is
+// destroyed. Handlers run on the GUI thread; a handler that throws is reported
+// through automation::reportUnhandled, since no caller is waiting for it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/twips.h"
+
+namespace halmoret::forms {
+
+using Colour = std::uint32_t;        // 0x00BBGGRR
+using WindowHandle = std::intptr_t;  // 0 is no window
+
+namespace border {
+inline constexpr std::int16_t Sizable = 2;
+inline constexpr std::int16_t FixedDialog = 3;
+}  // namespace border
+
+// Non-client metrics of every form, whatever its border style and whatever
+// decorations a window manager adds: outer size = client size + these.
+inline constexpr Twips NonClientWidth = 90;    // 45 each side
+inline constexpr Twips NonClientHeight = 330;  // caption and borders
+inline constexpr Twips BorderThickness = NonClientWidth / 2;
+
+struct Rect {
+  Twips left = 0;
+  Twips top = 0;
+  Twips width = 0;
+  Twips height = 0;
+};
+
+enum class ControlKind { Frame, CommandButton, Timer };
+
+class Control {
+ public:
+  virtual ~Control() = default;
+  virtual ControlKind kind() const = 0;
+  virtual const std::string& name() const = 0;
+};
+
+// A control with a place on the form.
+class VisibleControl : public Control {
+ public:
+  virtual Rect geometry() const = 0;
+  // The control's own Visible setting; true even while the form is hidden.
+  virtual bool visible() const = 0;
+  virtual void setVisible(bool visible) = 0;
+};
+
+// A plain coloured rectangle without caption.
+class Frame : public VisibleControl {
+ public:
+  ControlKind kind() const final { return ControlKind::Frame; }
+  virtual Colour backColor() const = 0;
+  virtual void setBackColor(Colour colour) = 0;
+};
+
+// A push button. Enter clicks it on press, Space on release, a mouse click as
+// usual; key-down and key-up reach their handlers with virtual-key codes
+// either way (key-down first, then the click for Enter).
+class CommandButton : public VisibleControl {
+ public:
+  ControlKind kind() const final { return ControlKind::CommandButton; }
+  virtual const std::string& caption() const = 0;
+  virtual std::int16_t tabIndex() const = 0;
+  // Fails with errc::InvalidCall while the button or its form is hidden.
+  virtual void setFocus() = 0;
+  virtual void onClick(std::function<void()> handler) = 0;
+  virtual void onKeyDown(std::function<void(std::int16_t keyCode)> handler) = 0;
+  virtual void onKeyUp(std::function<void(std::int16_t keyCode)> handler) = 0;
+};
+
+// Ticks every interval while enabled.
+class Timer : public Control {
+ public:
+  ControlKind kind() const final { return ControlKind::Timer; }
+  virtual int interval() const = 0;  // milliseconds
+  virtual void setInterval(int milliseconds) = 0;
+  virtual bool enabled() const = 0;
+  virtual void setEnabled(bool enabled) = 0;
+  virtual void onTick(std::function<void()> handler) = 0;
+};
+
+class Form {
+ public:
+  // Needs a running Qt application (see forms/application.h). The outer size
+  // starts at the client size plus the non-client metrics.
+  Form(std::string name, std::string caption, std::int16_t borderStyle, Twips clientWidth,
+       Twips clientHeight);
+  ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  // Controls are added in declaration order; later frames lie behind every
+  // button, whatever the order.
+  Frame& addFrame(std::string name, Rect geometry, Colour backColor);
+  CommandButton& addButton(std::string name, std::string caption, Rect geometry, std::int16_t tabIndex);
+  Timer& addTimer(std::string name, int intervalMilliseconds);
+
+  const std::vector<Control*>& controls() const;
+  // The first control named exactly `name`; nullptr when there is none.
+  Control* find(std::string_view name) const;
+
+  const std::string& name() const;
+  const std::string& caption() const;
+
+  std::int16_t borderStyle() const;
+  // 2 or 3; anything else fails with errc::InvalidCall.
+  void setBorderStyle(std::int16_t style);
+
+  // Outer position and size in twips; the first change loads the form.
+  Twips left() const;
+  Twips top() const;
+  Twips width() const;
+  Twips height() const;
+  void setLeft(Twips value);
+  void setTop(Twips value);
+  void setWidth(Twips value);
+  void setHeight(Twips value);
+
+  bool visible() const;
+  void setVisible(bool visible);  // true loads the form
+  void show();                    // modeless
+  // Activates the form; fails with errc::InvalidCall while it is hidden.
+  void setFocus();
+
+  bool loaded() const;
+  bool unloaded() const;
+  void onLoad(std::function<void()> handler);
+  void unload();
+
+  // Valid from construction until unload; see forms/window_style.h.
+  WindowHandle nativeHandle() const;
+
+  struct Impl;
+  Impl& impl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The form whose native handle is `window`; nullptr for an unknown handle,
+// as after the form's unload.
+Form* formFromHandle(WindowHandle window);
+
+}  // namespace halmoret::forms

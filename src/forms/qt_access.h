@@ -1,0 +1,21 @@
+#pragma once
+// For tests: the Qt widgets behind a form and its controls.
+
+#include <QWidget>
+#include <string_view>
+
+#include "forms/form_impl.h"
+
+namespace halmoret::forms {
+
+inline QWidget* widgetOf(const Form& form) { return form.impl().widget; }
+
+// The widget of a frame or button; nullptr for a timer or an unknown name.
+inline QWidget* widgetOf(const Form& form, std::string_view control) {
+  Control* c = form.find(control);
+  if (auto* frame = dynamic_cast<FrameImpl*>(c)) return frame->widget();
+  if (auto* button = dynamic_cast<ButtonImpl*>(c)) return button->widget();
+  return nullptr;
+}
+
+}  // namespace halmoret::forms

@@ -1,0 +1,28 @@
+#pragma once
+// The platform's virtual-key codes (letters 65-90, digits 48-57, Space 32,
+// Enter 13, arrows 37-40, ...) and Qt's key codes. Key handlers of the kit
+// see virtual-key codes only.
+
+#include <cstdint>
+
+namespace halmoret::forms {
+
+namespace vk {
+inline constexpr std::int16_t Enter = 13;
+inline constexpr std::int16_t Space = 32;
+}  // namespace vk
+
+// The virtual-key code of Qt key `qtKey` (a Qt::Key value); `keypad` when the
+// key came from the numeric keypad. 0 for a key that has no code. Shifted
+// symbols of the US layout give the code of their key ('!' gives '1').
+std::int16_t virtualKeyFromQt(int qtKey, bool keypad);
+
+// A Qt key (Qt::Key value) that produces `virtualKey`, and whether it is a
+// keypad key; qtKey 0 when there is none.
+struct QtKey {
+  int qtKey = 0;
+  bool keypad = false;
+};
+QtKey qtKeyFromVirtualKey(std::int16_t virtualKey);
+
+}  // namespace halmoret::forms

@@ -1,0 +1,85 @@
+#include "forms/window_style.h"
+
+#include <gtest/gtest.h>
+
+#include "forms/qt_access.h"
+#include "forms/scripted_input.h"
+#include "widget_testing.h"
+
+namespace halmoret::forms {
+namespace {
+
+constexpr std::uint32_t kFrameChanged = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED;
+
+class WindowStyle : public ::testing::Test {
+ protected:
+  ~WindowStyle() override {
+    form.reset();
+    testing::processEvents();
+  }
+  std::unique_ptr<Form> form = std::make_unique<Form>("frmStyle", "Style", border::FixedDialog, 3240, 1905);
+};
+
+TEST_F(WindowStyle, ToolWindowBitTakesEffectWhenTheFrameChanges) {
+  EXPECT_EQ(kFrameChanged, 0x27u);
+  form->setLeft(1000);
+  form->show();
+  const WindowHandle h = form->nativeHandle();
+  const std::int32_t original = GetWindowLongA(h, GWL_EXSTYLE);
+
+  EXPECT_EQ(SetWindowLongA(h, GWL_EXSTYLE, original ^ WS_EX_TOOLWINDOW), original);
+  EXPECT_FALSE(isToolWindow(*form));
+  EXPECT_NE(SetWindowPos(h, 0, 0, 0, 0, 0, kFrameChanged), 0);
+  EXPECT_TRUE(isToolWindow(*form));
+  EXPECT_TRUE(form->visible());
+  EXPECT_EQ(form->left(), 1000);
+  EXPECT_EQ(form->width(), 3330);
+
+  SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) ^ WS_EX_TOOLWINDOW);
+  SetWindowPos(h, 0, 0, 0, 0, 0, kFrameChanged);
+  EXPECT_EQ(GetWindowLongA(h, GWL_EXSTYLE), original);
+  EXPECT_FALSE(isToolWindow(*form));
+  EXPECT_TRUE(form->visible());
+}
+
+TEST_F(WindowStyle, HiddenFormStaysHidden) {
+  const WindowHandle h = form->nativeHandle();
+  SetWindowLongA(h, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+  SetWindowPos(h, 0, 0, 0, 0, 0, kFrameChanged);
+  EXPECT_TRUE(isToolWindow(*form));
+  EXPECT_FALSE(form->visible());
+}
+
+TEST_F(WindowStyle, MovesAndSizesInPixelsUnlessTold) {
+  const WindowHandle h = form->nativeHandle();
+  const double dpi = 96;  // the offscreen screen
+  ASSERT_NE(SetWindowPos(h, 0, 100, 50, 300, 200, SWP_NOZORDER), 0);
+  EXPECT_EQ(form->left(), pixelsToTwips(100, dpi));
+  EXPECT_EQ(form->top(), pixelsToTwips(50, dpi));
+  EXPECT_EQ(form->width(), pixelsToTwips(300, dpi));
+  EXPECT_EQ(form->height(), pixelsToTwips(200, dpi));
+  EXPECT_TRUE(form->loaded());
+}
+
+TEST_F(WindowStyle, BadHandlesAndIndexesGiveZero) {
+  const WindowHandle h = form->nativeHandle();
+  SetWindowLongA(h, GWL_EXSTYLE, 0x80);
+  for (const WindowHandle bad : {WindowHandle{0}, WindowHandle{1}, h + 1}) {
+    EXPECT_EQ(GetWindowLongA(bad, GWL_EXSTYLE), 0);
+    EXPECT_EQ(SetWindowLongA(bad, GWL_EXSTYLE, 0x80), 0);
+    EXPECT_EQ(SetWindowPos(bad, 0, 0, 0, 0, 0, kFrameChanged), 0);
+  }
+  EXPECT_EQ(GetWindowLongA(h, -16), 0);
+  EXPECT_EQ(SetWindowLongA(h, -16, 5), 0);
+  EXPECT_EQ(GetWindowLongA(h, GWL_EXSTYLE), 0x80);
+
+  EXPECT_EQ(formFromHandle(h), form.get());
+  EXPECT_EQ(formFromHandle(h + 1), nullptr);
+  form->unload();  // the handle dies with the window
+  EXPECT_EQ(formFromHandle(h), nullptr);
+  EXPECT_EQ(GetWindowLongA(h, GWL_EXSTYLE), 0);
+  EXPECT_EQ(SetWindowPos(h, 0, 0, 0, 0, 0, kFrameChanged), 0);
+}
+
+}  // namespace
+}  // namespace halmoret::forms
