@@ -1,0 +1,175 @@
+#include "window/frm_halmoret.h"
+
+#include "automation/error.h"
+#include "forms/virtual_keys.h"
+#include "forms/window_style.h"
+#include "host/host_services.h"
+#include "window/control_faces.h"
+#include "window/layout.h"
+
+namespace halmoret::window {
+
+using automation::Arg;
+using automation::Args;
+using automation::Variant;
+
+FrmHalmoret::FrmHalmoret()
+    : form_(std::make_unique<forms::Form>(layout::FormName, layout::Caption, forms::border::FixedDialog,
+                                          layout::ClientWidth, layout::ClientHeight)) {
+  for (const layout::ControlDesign& design : layout::Controls) {
+    const std::string name = design.name;
+    switch (design.kind) {
+      case forms::ControlKind::Timer: {
+        timer1_ = &form_->addTimer(name, layout::TimerInterval);
+        timer1_->onTick([this] { Timer1_Timer(); });
+        faces_.push_back(std::make_unique<TimerFace>(*form_, *timer1_));
+        break;
+      }
+      case forms::ControlKind::CommandButton: {
+        forms::CommandButton& button = form_->addButton(name, design.caption, design.geometry, design.tabIndex);
+        if (name != "cmdNext") button.onClick([this, name] { Click(name); });
+        button.onKeyDown([this](std::int16_t keyCode) { KeyDown(keyCode); });
+        if (name == "cmdNext") button.onKeyUp([this](std::int16_t keyCode) { cmdNext_KeyUp(keyCode); });
+        faces_.push_back(std::make_unique<ButtonFace>(*form_, button));
+        break;
+      }
+      case forms::ControlKind::Frame: {
+        forms::Frame& frame = form_->addFrame(name, design.geometry, layout::FrameColour);
+        faces_.push_back(std::make_unique<FrameFace>(*form_, frame));
+        break;
+      }
+    }
+  }
+  form_->onLoad([this] { Form_Load(); });
+}
+
+FrmHalmoret::~FrmHalmoret() = default;
+
+forms::Form& FrmHalmoret::open() const {
+  requireOpen(*form_);
+  return *form_;
+}
+
+void FrmHalmoret::Init(automation::Bool16 SupportsScanning) {
+  open();
+  m_SupportsScanning = SupportsScanning;
+}
+
+std::int16_t FrmHalmoret::directedScanning() const {
+  open();
+  return DirectedScanning;
+}
+
+void FrmHalmoret::setDirectedScanning(std::int16_t mode) {
+  open();
+  DirectedScanning = mode;
+}
+
+const std::string& FrmHalmoret::strClassID() const {
+  open();
+  return strClassID_;
+}
+
+void FrmHalmoret::setStrClassID(std::string classId) {
+  open();
+  strClassID_ = std::move(classId);
+}
+
+void FrmHalmoret::SendInit() {
+  open();
+  host::VKInit(strClassID_);
+}
+
+void FrmHalmoret::ToggleToolWindow() {
+  const forms::WindowHandle window = open().nativeHandle();
+  const std::int32_t style = forms::GetWindowLongA(window, forms::GWL_EXSTYLE) ^ forms::WS_EX_TOOLWINDOW;
+  forms::SetWindowLongA(window, forms::GWL_EXSTYLE, style);
+  forms::SetWindowPos(window, 0, 0, 0, 0, 0,
+                      forms::SWP_NOSIZE | forms::SWP_NOMOVE | forms::SWP_NOZORDER | forms::SWP_FRAMECHANGED);
+}
+
+std::int32_t FrmHalmoret::left() const { return open().left(); }
+std::int32_t FrmHalmoret::top() const { return open().top(); }
+std::int32_t FrmHalmoret::width() const { return open().width(); }
+std::int32_t FrmHalmoret::height() const { return open().height(); }
+void FrmHalmoret::setLeft(std::int32_t twips) { open().setLeft(twips); }
+void FrmHalmoret::setTop(std::int32_t twips) { open().setTop(twips); }
+void FrmHalmoret::setWidth(std::int32_t twips) { open().setWidth(twips); }
+void FrmHalmoret::setHeight(std::int32_t twips) { open().setHeight(twips); }
+bool FrmHalmoret::visible() const { return open().visible(); }
+void FrmHalmoret::setVisible(bool visible) { open().setVisible(visible); }
+void FrmHalmoret::show() { open().show(); }
+void FrmHalmoret::setFocus() { open().setFocus(); }
+void FrmHalmoret::setBorderStyle(std::int16_t style) { open().setBorderStyle(style); }
+forms::WindowHandle FrmHalmoret::nativeHandle() const { return open().nativeHandle(); }
+
+void FrmHalmoret::unload() { form_->unload(); }
+
+bool FrmHalmoret::closed() const { return form_->unloaded(); }
+
+std::vector<core::Control*> FrmHalmoret::controls() {
+  open();
+  std::vector<core::Control*> result;
+  result.reserve(faces_.size());
+  for (const auto& face : faces_) result.push_back(face.get());
+  return result;
+}
+
+void FrmHalmoret::Form_Load() {
+  if (m_SupportsScanning) timer1_->setEnabled(true);
+}
+
+void FrmHalmoret::Timer1_Timer() {
+  // One registration per load, whatever its outcome: disabled first, so that
+  // a hub that runs the event loop inside VKInit cannot see a second tick. A
+  // failed registration is not retried; the host registers the keyboard
+  // again with the "Visible" command.
+  timer1_->setEnabled(false);
+  const std::string at = where("VKInit at Timer1 tick");
+  const automation::Status status = automation::guardVoid([this] { SendInit(); });
+  if (!status) automation::reportUnhandled(status.error(), at);
+}
+
+void FrmHalmoret::Click(const std::string& control) {
+  if (control == "cmdAction1") {
+    Variant val = std::int16_t{1};
+    Variant str = std::string(Sentence);
+    if (!m_SupportsScanning) {
+      raise("TestActivate", {Arg::byRef(val), Arg::byRef(str)}, "cmdAction1 click");
+      return;
+    }
+    // As any method, the click stops at its first failing step.
+    if (DirectedScanning == 0 && !raise("Pressed", {}, "cmdAction1 click")) return;
+    raise("Test", {Arg::byRef(val), Arg::byRef(str)}, "cmdAction1 click");
+    return;
+  }
+  if (DirectedScanning == 0) raise("Pressed", {}, control + " click");
+}
+
+void FrmHalmoret::KeyDown(std::int16_t keyCode) {
+  // Exactly 1: other nonzero modes (-1, 2) do not navigate.
+  if (DirectedScanning != 1) return;
+  Variant code = keyCode;
+  raise("Navigate", {Arg::byRef(code)}, "key-down " + std::to_string(keyCode));
+}
+
+void FrmHalmoret::cmdNext_KeyUp(std::int16_t keyCode) {
+  if (keyCode == forms::vk::Space) raise("GoNextVK", {}, "cmdNext key-up");
+}
+
+bool FrmHalmoret::raise(const char* event, Args args, const std::string& cause) {
+  const std::weak_ptr<int> alive = lifetime_;
+  const automation::Status status = events_.raise(event, std::move(args));
+  if (status) return !alive.expired();
+  // The handler may have ended this window; its identity went with it.
+  automation::reportUnhandled(status.error(), alive.expired() ? std::string("Halmoret keyboard: ") + event +
+                                                                    " handler at " + cause
+                                                              : where(std::string(event) + " handler at " + cause));
+  return false;
+}
+
+std::string FrmHalmoret::where(const std::string& call) const {
+  return "Halmoret keyboard " + (strClassID_.empty() ? std::string("(no class ID)") : strClassID_) + ": " + call;
+}
+
+}  // namespace halmoret::window

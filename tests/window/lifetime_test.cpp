@@ -1,0 +1,136 @@
+// Focus failures, the tool-window toggle, and a window that its owner closed
+// while someone else still holds it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "forms/application.h"
+#include "forms/qt_access.h"
+#include "forms/scripted_input.h"
+#include "forms/window_style.h"
+#include "window_fixture.h"
+
+namespace halmoret::window {
+namespace {
+
+namespace errc = automation::errc;
+
+TEST_F(WindowTest, FocusOnHiddenTargetsFails) {
+  open(automation::True, 0);
+  auto& next = dynamic_cast<core::Button&>(control("cmdNext"));
+  next.setVisible(false);
+  EXPECT_AUTOMATION_ERROR(next.setFocus(), errc::InvalidCall, "cannot give the focus to cmdNext: the button is hidden");
+  window->setVisible(false);
+  EXPECT_AUTOMATION_ERROR(window->setFocus(), errc::InvalidCall,
+                          "cannot give the focus to the window frmHalmoret: it is hidden");
+  EXPECT_AUTOMATION_ERROR(dynamic_cast<core::Button&>(control("cmdAction1")).setFocus(), errc::InvalidCall,
+                          "cannot give the focus to cmdAction1: the window frmHalmoret is hidden");
+}
+
+TEST_F(WindowTest, FocusGoesToTheButtonOfTheLogicsChoice) {
+  open(automation::True, 0);
+  dynamic_cast<core::Button&>(control("cmdAction3")).setFocus();
+  testing::processEvents();
+  EXPECT_EQ(forms::focusOwner(window->form()), "cmdAction3");
+}
+
+TEST_F(WindowTest, TwoToolWindowTogglesRestoreTheStyle) {
+  open(automation::True, 0);
+  const forms::WindowHandle h = window->nativeHandle();
+  const std::int32_t original = forms::GetWindowLongA(h, forms::GWL_EXSTYLE);
+  window->ToggleToolWindow();
+  EXPECT_EQ(forms::GetWindowLongA(h, forms::GWL_EXSTYLE), original ^ forms::WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(forms::isToolWindow(window->form()));
+  EXPECT_TRUE(window->visible());
+  EXPECT_EQ(window->left(), 1000);
+  EXPECT_EQ(window->top(), 100);
+  window->ToggleToolWindow();
+  EXPECT_EQ(forms::GetWindowLongA(h, forms::GWL_EXSTYLE), original);
+  EXPECT_FALSE(forms::isToolWindow(window->form()));
+  EXPECT_TRUE(window->visible());
+  EXPECT_EQ(window->width(), 3330);
+  forms::click(window->form(), "cmdAction2");  // still working
+  EXPECT_EQ(owner.events, std::vector<std::string>{"Pressed()"});
+}
+
+TEST_F(WindowTest, ClosedWindowFailsEveryCallThatNeedsIt) {
+  open(automation::True, 0);
+  const std::shared_ptr<FrmHalmoret> other = window;  // a second owner
+  auto& frame = dynamic_cast<core::Frame&>(control("frmAction1"));
+  auto& button = dynamic_cast<core::Button&>(control("cmdAction1"));
+  core::Control& timer = control("Timer1");
+  window->unload();
+  window.reset();
+  EXPECT_TRUE(other->closed());
+  other->unload();  // closing twice is harmless
+
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"Init", [&] { other->Init(automation::True); }},
+      {"directedScanning", [&] { (void)other->directedScanning(); }},
+      {"setDirectedScanning", [&] { other->setDirectedScanning(1); }},
+      {"strClassID", [&] { (void)other->strClassID(); }},
+      {"setStrClassID", [&] { other->setStrClassID("x"); }},
+      {"SendInit", [&] { other->SendInit(); }},
+      {"ToggleToolWindow", [&] { other->ToggleToolWindow(); }},
+      {"left", [&] { (void)other->left(); }},
+      {"setTop", [&] { other->setTop(1); }},
+      {"width", [&] { (void)other->width(); }},
+      {"setHeight", [&] { other->setHeight(3195); }},
+      {"visible", [&] { (void)other->visible(); }},
+      {"setVisible", [&] { other->setVisible(true); }},
+      {"show", [&] { other->show(); }},
+      {"setFocus", [&] { other->setFocus(); }},
+      {"setBorderStyle", [&] { other->setBorderStyle(2); }},
+      {"nativeHandle", [&] { (void)other->nativeHandle(); }},
+      {"controls", [&] { (void)other->controls(); }},
+      {"frame name", [&] { (void)frame.name(); }},
+      {"frame backColor", [&] { frame.setBackColor(0); }},
+      {"frame visible", [&] { frame.setVisible(false); }},
+      {"button setFocus", [&] { button.setFocus(); }},
+      {"button left", [&] { (void)button.left(); }},
+      {"timer name", [&] { (void)timer.name(); }},
+  };
+  for (const auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    EXPECT_AUTOMATION_ERROR(call(), errc::ObjectNotSet, "the keyboard window is closed");
+  }
+  EXPECT_NO_THROW(other->events().connect(nullptr));
+  EXPECT_TRUE(hubCalls().empty());  // the pending registration died with the window
+}
+
+TEST_F(WindowTest, ClosedWindowHasNoPendingRegistration) {
+  open(automation::True, 0);
+  window->unload();
+  forms::runEventLoop(1300);
+  EXPECT_TRUE(hubCalls().empty());
+  EXPECT_TRUE(reported.entries().empty());
+}
+
+TEST_F(WindowTest, OwnerMayCloseTheWindowInsideItsHandler) {
+  open(automation::True, 0);
+  owner.whileHandling = [&] { window->unload(); };
+  forms::click(window->form(), "cmdAction1");
+  EXPECT_TRUE(window->closed());
+  EXPECT_EQ(owner.events, (std::vector<std::string>{"Pressed()", R"(Test(&i2 1, &s "όλοι μόνος πάντα άγγελος"))"}));
+}
+
+TEST_F(WindowTest, OwnerMayReleaseTheLastReferenceInsideItsHandler) {
+  open(automation::True, 0);
+  forms::Form* form = &window->form();
+  owner.whileHandling = [&] { window.reset(); };
+  forms::click(*form, "cmdAction1");
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(owner.events, std::vector<std::string>{"Pressed()"});  // the window was gone before Test
+}
+
+TEST_F(WindowTest, ClosingFromTheTitleBarClosesTheWindow) {
+  open(automation::False, 0);
+  forms::widgetOf(window->form())->close();
+  testing::processEvents();
+  EXPECT_TRUE(window->closed());
+  EXPECT_AUTOMATION_ERROR(window->setVisible(true), errc::ObjectNotSet, "the keyboard window is closed");
+}
+
+}  // namespace
+}  // namespace halmoret::window
