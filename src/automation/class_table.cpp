@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "automation/module.h"
+#include "automation/registry.h"
+
 namespace halmoret::automation {
 
 ClassTable& ClassTable::process() {
@@ -34,11 +37,34 @@ Error notRegistered(std::string_view progId) {
   return Error(errc::CannotCreate, "Can't create object: no class is registered as \"" + std::string(progId) + "\"");
 }
 
+Registry userRegistry() { return Registry::load(Registry::defaultPath().value()).value(); }
+
+const RegisteredClass& registered(const Registry& registry, std::string_view progId) {
+  const RegisteredClass* entry = registry.findByProgId(progId);
+  if (!entry) throw notRegistered(progId);
+  return *entry;
+}
+
+ObjectPtr createRegistered(std::string_view progId) {
+  const Registry registry = userRegistry();
+  const RegisteredClass& entry = registered(registry, progId);
+  auto fail = [&](const Error& e) {
+    return Error(e.number(), "Can't create object \"" + std::string(progId) + "\" registered in " +
+                                 registry.path().string() + ": " + e.description());
+  };
+  Result<Module*> module = Module::load(entry.library);
+  if (!module) throw fail(module.error());
+  Result<ObjectPtr> object = module.value()->createInstance(entry.clsid);
+  if (!object) throw fail(object.error());
+  return std::move(object).value();
+}
+
 }  // namespace
 
+// The process's own classes first, then those of the per-user registry.
 Result<ObjectPtr> CreateObject(std::string_view progId) {
   const ClassInfo* info = ClassTable::process().findByProgId(progId);
-  if (!info) return notRegistered(progId);
+  if (!info) return guard([&] { return createRegistered(progId); });
   // Copy the factory: creating an object may change the table.
   auto create = info->create;
   return guard([&] {
@@ -49,9 +75,8 @@ Result<ObjectPtr> CreateObject(std::string_view progId) {
 }
 
 Result<std::string> ClsidFromProgId(std::string_view progId) {
-  const ClassInfo* info = ClassTable::process().findByProgId(progId);
-  if (!info) return notRegistered(progId);
-  return info->clsid;
+  if (const ClassInfo* info = ClassTable::process().findByProgId(progId)) return info->clsid;
+  return guard([&] { return registered(userRegistry(), progId).clsid; });
 }
 
 }  // namespace halmoret::automation

@@ -1,6 +1,7 @@
 #pragma once
 // The classes a process can create by ProgID: ProgID <-> CLSID <-> factory.
-// A host adds its own in-process classes here; CreateObject looks here first.
+// A host adds its own in-process classes here; CreateObject looks here first,
+// then in the per-user registry of modules.
 
 #include <functional>
 #include <string>
@@ -35,12 +36,16 @@ class ClassTable {
   std::vector<ClassInfo> classes_;
 };
 
-// A new object of the class registered under `progId` (exact, case-sensitive).
-// Fails with 429 naming the ProgID when no class is registered, or with the
-// class's own error when its creation fails.
+// A new object of the class registered under `progId` (exact, case-sensitive),
+// in the process's table or else in the per-user registry (automation/registry.h),
+// whose module is loaded on first use. Fails with 429 naming the ProgID when
+// no class is registered, with 321 when the registry cannot be read, with the
+// loader's error when the module cannot be loaded, or with the class's own
+// error when its creation fails.
 Result<ObjectPtr> CreateObject(std::string_view progId);
 
-// The CLSID registered for `progId`; 429 naming the ProgID when there is none.
+// The CLSID registered for `progId`, in the process's table or else in the
+// registry; 429 naming the ProgID when there is none, 321 for a bad registry.
 Result<std::string> ClsidFromProgId(std::string_view progId);
 
 }  // namespace halmoret::automation

@@ -37,6 +37,10 @@ class EventSource {
  public:
   // The sink must outlive the connection; connect(nullptr) disconnects.
   void connect(EventSink* sink) noexcept { sink_ = sink; }
+  // Disconnects `sink` if it is the one connected.
+  void disconnect(const EventSink* sink) noexcept {
+    if (sink_ == sink) sink_ = nullptr;
+  }
   bool connected() const noexcept { return sink_ != nullptr; }
   // The handler's outcome; ok when nobody handles the event.
   Status raise(std::string_view event, Args args) const;

@@ -1,0 +1,43 @@
+#pragma once
+// In-process server modules: shared libraries with the four entry points of
+// automation/server.h. A module is loaded once, on first use, and stays
+// loaded for the life of the process, since objects and factories it handed
+// out may still be in use.
+
+#include <string>
+#include <string_view>
+
+#include "automation/result.h"
+#include "automation/server.h"
+
+namespace halmoret::automation {
+
+class Module {
+ public:
+  // The module at `path`, which must be absolute. Fails with 5 for a
+  // relative path, with 53 when there is no such file, with 321 when the
+  // file cannot be loaded and with 429 when it lacks an entry point. The
+  // pointer stays valid for the life of the process.
+  static Result<Module*> load(const std::string& path);
+
+  const std::string& path() const noexcept { return path_; }
+
+  Status registerServer() const;
+  Status unregisterServer() const;
+  // A new object of class `clsid`, made by the module's factory for it;
+  // module and factory may each refuse with their own error.
+  Result<ObjectPtr> createInstance(std::string_view clsid) const;
+  // True when none of the objects the module created is alive.
+  bool canUnloadNow() const;
+
+ private:
+  Module() = default;
+
+  std::string path_;
+  RegisterServerFn register_ = nullptr;
+  RegisterServerFn unregister_ = nullptr;
+  GetClassObjectFn getClassObject_ = nullptr;
+  CanUnloadNowFn canUnloadNow_ = nullptr;
+};
+
+}  // namespace halmoret::automation

@@ -1,0 +1,303 @@
+#include "automation/registry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace halmoret::automation {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// Bumped when a reader of the old layout would misread the new one.
+constexpr int FormatVersion = 1;
+
+const char* environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// Reads one registry file; every complaint names the file and the place in it.
+class Reader {
+ public:
+  explicit Reader(const fs::path& path) : path_(path) {}
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw Error(errc::BadFileFormat, "Bad file format: registry " + path_.string() + ": " + what);
+  }
+
+  const json& field(const json& object, const char* key, json::value_t type, const std::string& where) const {
+    auto it = object.find(key);
+    if (it == object.end() || it->type() != type)
+      fail(where + (where.empty() ? "" : ": ") + "\"" + key + "\" is missing or not " + kind(type));
+    return *it;
+  }
+  std::string text(const json& object, const char* key, const std::string& where) const {
+    return field(object, key, json::value_t::string, where).get<std::string>();
+  }
+  const json& array(const json& object, const char* key, const std::string& where) const {
+    return field(object, key, json::value_t::array, where);
+  }
+  const json& object(const json& value, const std::string& where) const {
+    if (!value.is_object()) fail(where + ": not an object");
+    return value;
+  }
+
+  VarType type(const json& param, const std::string& where) const {
+    const std::string name = text(param, "type", where);
+    for (VarType t : {VarType::Empty, VarType::I2, VarType::I4, VarType::Bool, VarType::String, VarType::Object})
+      if (name == typeName(t)) return t;
+    fail(where + ": unknown type \"" + name + "\"");
+  }
+
+  int version(const json& library, const std::string& where, int& minor) const {
+    const std::string v = text(library, "version", where);
+    int major = 0;
+    char dot = 0;
+    std::istringstream in(v);
+    if (!(in >> major >> dot >> minor) || dot != '.' || !in.eof() || major < 0 || minor < 0)
+      fail(where + ": version \"" + v + "\" is not MAJOR.MINOR");
+    return major;
+  }
+
+ private:
+  static const char* kind(json::value_t type) {
+    switch (type) {
+      case json::value_t::string: return "a string";
+      case json::value_t::array: return "an array";
+      case json::value_t::boolean: return "true or false";
+      default: return "a number";
+    }
+  }
+  const fs::path& path_;
+};
+
+std::string indexed(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+json toJson(const RegisteredClass& c) {
+  return {{"clsid", c.clsid},          {"progId", c.progId},           {"name", c.name},
+          {"library", c.library},      {"threading", c.threading},     {"typeLibrary", c.typeLibrary},
+          {"interfaces", c.interfaces}};
+}
+
+json toJson(const RegisteredInterface& r) {
+  json members = json::array();
+  for (const MemberInfo& m : r.info.members) {
+    json params = json::array();
+    for (const ParamInfo& p : m.params) params.push_back({{"name", p.name}, {"type", typeName(p.type)}, {"byRef", p.byRef}});
+    members.push_back({{"name", m.name}, {"params", params}});
+  }
+  return {{"iid", r.info.iid}, {"name", r.info.name}, {"library", r.library}, {"members", members}};
+}
+
+json toJson(const RegisteredTypeLibrary& t) {
+  json refs = json::array();
+  for (const LibraryRef& r : t.references) refs.push_back({{"name", r.name}, {"guid", r.guid}});
+  return {{"guid", t.guid},
+          {"name", t.name},
+          {"version", std::to_string(t.major) + "." + std::to_string(t.minor)},
+          {"library", t.library},
+          {"references", refs}};
+}
+
+RegisteredClass readClass(const Reader& r, const json& j, const std::string& where) {
+  r.object(j, where);
+  RegisteredClass c{r.text(j, "clsid", where),     r.text(j, "progId", where),      r.text(j, "name", where),
+                    r.text(j, "library", where),   r.text(j, "threading", where),   r.text(j, "typeLibrary", where),
+                    {}};
+  const json& ids = r.array(j, "interfaces", where);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (!ids[i].is_string()) r.fail(where + ": " + indexed("interfaces", i) + " is not a string");
+    c.interfaces.push_back(ids[i].get<std::string>());
+  }
+  return c;
+}
+
+RegisteredInterface readInterface(const Reader& r, const json& j, const std::string& where) {
+  r.object(j, where);
+  RegisteredInterface out{{r.text(j, "name", where), r.text(j, "iid", where), {}}, r.text(j, "library", where)};
+  const json& members = r.array(j, "members", where);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const std::string mwhere = where + "." + indexed("members", i);
+    r.object(members[i], mwhere);
+    MemberInfo member{r.text(members[i], "name", mwhere), {}};
+    const json& params = r.array(members[i], "params", mwhere);
+    for (std::size_t k = 0; k < params.size(); ++k) {
+      const std::string pwhere = mwhere + "." + indexed("params", k);
+      r.object(params[k], pwhere);
+      member.params.push_back({r.text(params[k], "name", pwhere), r.type(params[k], pwhere),
+                               r.field(params[k], "byRef", json::value_t::boolean, pwhere).get<bool>()});
+    }
+    out.info.members.push_back(std::move(member));
+  }
+  return out;
+}
+
+RegisteredTypeLibrary readTypeLibrary(const Reader& r, const json& j, const std::string& where) {
+  r.object(j, where);
+  RegisteredTypeLibrary t{r.text(j, "guid", where), r.text(j, "name", where), 0, 0, {}, r.text(j, "library", where)};
+  t.major = r.version(j, where, t.minor);
+  const json& refs = r.array(j, "references", where);
+  for (std::size_t i = 0; i < refs.size(); ++i) {
+    const std::string rwhere = where + "." + indexed("references", i);
+    r.object(refs[i], rwhere);
+    t.references.push_back({r.text(refs[i], "name", rwhere), r.text(refs[i], "guid", rwhere)});
+  }
+  return t;
+}
+
+[[noreturn]] void writeFailed(const fs::path& path, const std::string& what) {
+  throw Error(errc::Failed, "Can't write registry " + path.string() + ": " + what);
+}
+
+// Writes `text` to a fresh file in `dir` and flushes it to disk; returns its name.
+fs::path writeTemporary(const fs::path& target, const std::string& text) {
+  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) writeFailed(target, std::strerror(errno));
+  std::size_t written = 0;
+  int error = 0;
+  while (written < text.size() && !error) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) written += static_cast<std::size_t>(n);
+  }
+  if (!error && ::fchmod(fd, 0644) != 0) error = errno;
+  if (!error && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (error) {
+    ::unlink(name.c_str());
+    writeFailed(target, std::strerror(error));
+  }
+  return name;
+}
+
+template <class T, class Key>
+void replace(std::vector<T>& list, T entry, Key key) {
+  std::erase_if(list, [&](const T& e) { return key(e) == key(entry); });
+  list.push_back(std::move(entry));
+}
+
+}  // namespace
+
+Result<fs::path> Registry::defaultPath() {
+  if (const char* file = environment("HALMORET_REGISTRY")) return fs::path(file);
+  // Relative XDG directories are to be ignored.
+  if (const char* data = environment("XDG_DATA_HOME"); data && fs::path(data).is_absolute())
+    return fs::path(data) / "halmoret" / "registry.json";
+  if (const char* home = environment("HOME")) return fs::path(home) / ".local" / "share" / "halmoret" / "registry.json";
+  return Error(errc::FileNotFound, "File not found: no registry, as neither HALMORET_REGISTRY, XDG_DATA_HOME nor HOME is set");
+}
+
+Result<Registry> Registry::load(const fs::path& path) {
+  return guard([&] {
+    Registry registry(path);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return registry;
+    std::ifstream in;
+    if (status.type() == fs::file_type::regular) in.open(path, std::ios::binary);
+    if (!in.is_open())
+      throw Error(errc::FileNotFound, "Can't read registry " + path.string() + ": " +
+                                          (ec ? ec.message() : status.type() == fs::file_type::regular
+                                                                   ? std::string(std::strerror(errno))
+                                                                   : std::string("not a regular file")));
+    const Reader r(path);
+    json root;
+    try {
+      root = json::parse(in);
+    } catch (const json::parse_error& e) {
+      // Drop the library's "[json.exception.parse_error.101] " tag.
+      const std::string what = e.what();
+      const auto tag = what.find("] ");
+      r.fail("not JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+    }
+    if (!root.is_object()) r.fail("not a JSON object");
+    const json& format = r.field(root, "format", json::value_t::number_unsigned, "");
+    if (format.get<int>() != FormatVersion) r.fail("format " + format.dump() + " is not supported");
+    const json& classes = r.array(root, "classes", "");
+    for (std::size_t i = 0; i < classes.size(); ++i)
+      registry.classes_.push_back(readClass(r, classes[i], indexed("classes", i)));
+    const json& interfaces = r.array(root, "interfaces", "");
+    for (std::size_t i = 0; i < interfaces.size(); ++i)
+      registry.interfaces_.push_back(readInterface(r, interfaces[i], indexed("interfaces", i)));
+    const json& libraries = r.array(root, "typeLibraries", "");
+    for (std::size_t i = 0; i < libraries.size(); ++i)
+      registry.typeLibraries_.push_back(readTypeLibrary(r, libraries[i], indexed("typeLibraries", i)));
+    return registry;
+  });
+}
+
+Status Registry::save() const {
+  return guardVoid([&] {
+    json root{{"format", FormatVersion}, {"classes", json::array()}, {"interfaces", json::array()},
+              {"typeLibraries", json::array()}};
+    for (const RegisteredClass& c : classes_) root["classes"].push_back(toJson(c));
+    for (const RegisteredInterface& i : interfaces_) root["interfaces"].push_back(toJson(i));
+    for (const RegisteredTypeLibrary& t : typeLibraries_) root["typeLibraries"].push_back(toJson(t));
+
+    std::error_code ec;
+    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
+    if (ec) writeFailed(path_, ec.message());
+    const fs::path temporary = writeTemporary(path_, root.dump(2) + "\n");
+    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
+      const int error = errno;
+      ::unlink(temporary.c_str());
+      writeFailed(path_, std::strerror(error));
+    }
+  });
+}
+
+void Registry::addServer(const TypeLibrary& typeLibrary, const std::string& library) {
+  for (const CoClassInfo& c : typeLibrary.classes) {
+    RegisteredClass entry{c.clsid, c.progId, c.name, library, "Apartment", typeLibrary.guid, {}};
+    std::vector<const InterfaceInfo*> exposed{c.defaultInterface};
+    exposed.insert(exposed.end(), c.implemented.begin(), c.implemented.end());
+    for (const InterfaceInfo* info : exposed) {
+      entry.interfaces.push_back(info->iid);
+      replace(interfaces_, RegisteredInterface{*info, library}, [](const RegisteredInterface& i) { return i.info.iid; });
+    }
+    // A class is one entry under both its ProgID and its CLSID.
+    std::erase_if(classes_, [&](const RegisteredClass& e) { return e.progId == c.progId || e.clsid == c.clsid; });
+    classes_.push_back(std::move(entry));
+  }
+  replace(typeLibraries_,
+          RegisteredTypeLibrary{typeLibrary.guid, typeLibrary.name, typeLibrary.major, typeLibrary.minor,
+                                typeLibrary.references, library},
+          [](const RegisteredTypeLibrary& t) { return t.guid; });
+}
+
+std::size_t Registry::removeServer(const std::string& library) {
+  const std::size_t removed = std::erase_if(classes_, [&](const RegisteredClass& c) { return c.library == library; });
+  std::erase_if(interfaces_, [&](const RegisteredInterface& i) { return i.library == library; });
+  std::erase_if(typeLibraries_, [&](const RegisteredTypeLibrary& t) { return t.library == library; });
+  return removed;
+}
+
+const RegisteredClass* Registry::findByProgId(std::string_view progId) const {
+  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const RegisteredClass& c) { return c.progId == progId; });
+  return it == classes_.end() ? nullptr : &*it;
+}
+
+const RegisteredInterface* Registry::findInterface(std::string_view iid) const {
+  auto it = std::find_if(interfaces_.begin(), interfaces_.end(),
+                         [&](const RegisteredInterface& i) { return i.info.iid == iid; });
+  return it == interfaces_.end() ? nullptr : &*it;
+}
+
+const RegisteredTypeLibrary* Registry::findTypeLibrary(std::string_view guid) const {
+  auto it = std::find_if(typeLibraries_.begin(), typeLibraries_.end(),
+                         [&](const RegisteredTypeLibrary& t) { return t.guid == guid; });
+  return it == typeLibraries_.end() ? nullptr : &*it;
+}
+
+}  // namespace halmoret::automation

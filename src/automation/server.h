@@ -1,0 +1,95 @@
+#pragma once
+// The four entry points of an in-process server module, and the macro that
+// writes them from the module's class entries and type library:
+//
+//   HALMORET_SERVER(components::classes(), components::typeLibrary())
+//
+// The entry points have C linkage and plain C parameters. Each returns 0 on
+// success or an automation error number, and on failure writes a UTF-8
+// description, NUL-terminated and cut to `size`, into `text`:
+//
+//   int32_t halmoret_register_server(char* text, size_t size);
+//   int32_t halmoret_unregister_server(char* text, size_t size);
+//   int32_t halmoret_get_class_object(const char* clsid, void** factory, char* text, size_t size);
+//   int32_t halmoret_can_unload_now(void);  // 1 when none of its objects is alive, else 0
+//
+// The factory handed out is an automation::ClassFactory*, owned by the
+// module and valid while it is loaded (modules stay loaded). Objects cross as
+// automation::ObjectPtr through that C++ interface: host and module are built
+// with the same compiler and standard library and share one runtime library,
+// so the process has one class table and one registry, whoever asks.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "automation/class_table.h"
+#include "automation/type_library.h"
+
+namespace halmoret::automation {
+
+inline constexpr const char* RegisterServerEntry = "halmoret_register_server";
+inline constexpr const char* UnregisterServerEntry = "halmoret_unregister_server";
+inline constexpr const char* GetClassObjectEntry = "halmoret_get_class_object";
+inline constexpr const char* CanUnloadNowEntry = "halmoret_can_unload_now";
+
+using RegisterServerFn = std::int32_t (*)(char* text, std::size_t size);
+using GetClassObjectFn = std::int32_t (*)(const char* clsid, void** factory, char* text, std::size_t size);
+using CanUnloadNowFn = std::int32_t (*)();
+
+class ClassFactory {
+ public:
+  virtual Result<ObjectPtr> createInstance() = 0;
+
+ protected:
+  ~ClassFactory() = default;
+};
+
+// What the entry points of one module do; HALMORET_SERVER keeps one per module.
+class Server {
+ public:
+  // `anchor` is any address inside the module: registration records the
+  // module's own absolute path, found from it.
+  Server(std::vector<ClassInfo> classes, const TypeLibrary& typeLibrary, const void* anchor);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  // Writes the type library's classes, interfaces and the library itself to
+  // the registry. Every class in the type library must have an entry.
+  std::int32_t registerServer(char* text, std::size_t size);
+  // Removes what this module registered, and nothing else.
+  std::int32_t unregisterServer(char* text, std::size_t size);
+  std::int32_t getClassObject(const char* clsid, void** factory, char* text, std::size_t size);
+  std::int32_t canUnloadNow() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace halmoret::automation
+
+#define HALMORET_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
+
+#define HALMORET_SERVER(classesExpression, typeLibraryExpression)                                            \
+  namespace {                                                                                                \
+  const char halmoretServerAnchor = 0;                                                                       \
+  ::halmoret::automation::Server& halmoretServer() {                                                         \
+    static ::halmoret::automation::Server server((classesExpression), (typeLibraryExpression),              \
+                                                 &halmoretServerAnchor);                                     \
+    return server;                                                                                           \
+  }                                                                                                          \
+  }                                                                                                          \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_register_server(char* text, std::size_t size) {               \
+    return halmoretServer().registerServer(text, size);                                                      \
+  }                                                                                                          \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_unregister_server(char* text, std::size_t size) {             \
+    return halmoretServer().unregisterServer(text, size);                                                    \
+  }                                                                                                          \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_get_class_object(const char* clsid, void** factory,          \
+                                                                char* text, std::size_t size) {             \
+    return halmoretServer().getClassObject(clsid, factory, text, size);                                      \
+  }                                                                                                          \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_can_unload_now() { return halmoretServer().canUnloadNow(); }

@@ -1,0 +1,13 @@
+#pragma once
+// The standard interface of an object that owns a window: a host asks it for
+// the window's native handle, to find the window among the process's own.
+
+#include "automation/type_info.h"
+
+namespace halmoret::automation {
+
+// hWnd() returns the native handle as an i4; fails when the object's window
+// is closed.
+const InterfaceInfo& windowOwnerInterface();
+
+}  // namespace halmoret::automation
