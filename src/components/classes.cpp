@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "components/activate.h"
+#include "components/scannable.h"
 #include "components/type_library.h"
 
 namespace halmoret::components {
@@ -22,7 +24,12 @@ std::vector<automation::ClassInfo> classes() {
   for (const automation::CoClassInfo& c : typeLibrary().classes) {
     automation::ClassInfo entry{c.progId, c.clsid, {}};
     const automation::InterfaceInfo* info = c.defaultInterface;
-    entry.create = [info] { return std::make_shared<EmptyClass>(*info); };
+    if (info == &scannableInterface())
+      entry.create = [] { return std::make_shared<Scannable>(); };
+    else if (info == &activateInterface())
+      entry.create = [] { return std::make_shared<Activate>(); };
+    else
+      entry.create = [info] { return std::make_shared<EmptyClass>(*info); };
     out.push_back(std::move(entry));
   }
   return out;

@@ -17,28 +17,34 @@ Variant callOnce(const char* progId, std::string_view method, Args args) {
   return component->invoke(method, std::move(args)).value();
 }
 
-// The hub receives the identity by reference; a copy keeps the keyboard's
-// own identity out of the hub's reach.
-void hubCall(std::string_view method, const std::string& classId) {
+}  // namespace
+
+Hub::Hub() : object_(automation::CreateObject(progid::Hub).value()) {}
+
+void Hub::VKInit(const std::string& classId) {
   Variant identity = classId;
-  callOnce(progid::Hub, method, {Arg::byRef(identity)});
+  object_->invoke("VKInit", {Arg::byValue(std::int16_t{1}), Arg::byValue("1.2.3.4. "), Arg::byRef(identity)}).value();
 }
 
-}  // namespace
+void Hub::VKPressed(const std::string& classId) { callWithIdentity("VKPressed", classId); }
+void Hub::VKGoNext(const std::string& classId) { callWithIdentity("VKGoNext", classId); }
+void Hub::VKRemoveMe(const std::string& classId) { callWithIdentity("VKRemoveMe", classId); }
+
+// The hub receives the identity by reference; a copy keeps the keyboard's
+// own identity out of the hub's reach.
+void Hub::callWithIdentity(std::string_view method, const std::string& classId) {
+  Variant identity = classId;
+  object_->invoke(method, {Arg::byRef(identity)}).value();
+}
 
 std::string GetClassID(std::string_view progId) {
   return callOnce(progid::ClassIdUtility, "GetClassID", {Arg::byValue(std::string(progId))}).toString();
 }
 
-void VKInit(const std::string& classId) {
-  Variant identity = classId;
-  callOnce(progid::Hub, "VKInit",
-           {Arg::byValue(std::int16_t{1}), Arg::byValue("1.2.3.4. "), Arg::byRef(identity)});
-}
-
-void VKPressed(const std::string& classId) { hubCall("VKPressed", classId); }
-void VKGoNext(const std::string& classId) { hubCall("VKGoNext", classId); }
-void VKRemoveMe(const std::string& classId) { hubCall("VKRemoveMe", classId); }
+void VKInit(const std::string& classId) { Hub().VKInit(classId); }
+void VKPressed(const std::string& classId) { Hub().VKPressed(classId); }
+void VKGoNext(const std::string& classId) { Hub().VKGoNext(classId); }
+void VKRemoveMe(const std::string& classId) { Hub().VKRemoveMe(classId); }
 
 void Communicate(const std::string& text, const std::string& classId) {
   Variant sentence = text;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "automation/variant.h"
+
 namespace halmoret::host {
 
 // Class-identifier utility: the CLSID registered for `progId`, as a string.
@@ -18,6 +20,21 @@ void VKInit(const std::string& classId);
 void VKPressed(const std::string& classId);
 void VKGoNext(const std::string& classId);
 void VKRemoveMe(const std::string& classId);
+
+// One hub object, for an operation with steps between creating the hub and
+// calling it. Released when it goes out of scope.
+class Hub {
+ public:
+  Hub();
+  void VKInit(const std::string& classId);
+  void VKPressed(const std::string& classId);
+  void VKGoNext(const std::string& classId);
+  void VKRemoveMe(const std::string& classId);
+
+ private:
+  void callWithIdentity(std::string_view method, const std::string& classId);
+  automation::ObjectPtr object_;
+};
 
 // Sentence component: `text` first, the identity second, both by reference.
 void Communicate(const std::string& text, const std::string& classId);
