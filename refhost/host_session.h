@@ -1,0 +1,40 @@
+#pragma once
+// The host's side of a session: its three recording components, with every
+// call they receive and every failure that has no caller (a timer tick, an
+// event handler) written to one transcript, a line at a time, as it happens.
+
+#include <functional>
+#include <string>
+
+#include "automation/events.h"
+#include "refhost/host_components.h"
+
+namespace halmoret::refhost {
+
+class HostSession {
+ public:
+  using Sink = std::function<void(const std::string& line)>;
+
+  // Installs the components and the process's unhandled-failure reporter;
+  // the destructor puts the previous reporter back.
+  explicit HostSession(Sink sink);
+  ~HostSession();
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+
+  HostComponents& components() { return components_; }
+  void write(const std::string& line) { sink_(line); }
+  // Also told of each host call, after its line is written.
+  void onHostCall(std::function<void(const HostCall&)> observer) { observer_ = std::move(observer); }
+
+ private:
+  Sink sink_;
+  std::function<void(const HostCall&)> observer_;
+  HostComponents components_;
+  automation::UnhandledReporter previousReporter_;
+};
+
+// `unhandled 440: ... (WHERE)`
+std::string unhandledLine(const automation::Error& error, std::string_view where);
+
+}  // namespace halmoret::refhost

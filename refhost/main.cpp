@@ -1,0 +1,104 @@
+// halmoret-host: the reference host. It registers its three recording host
+// components in-process and the keyboard module into a registry, and creates
+// keyboards by ProgID only.
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "forms/application.h"
+#include "refhost/demo.h"
+#include "refhost/host_session.h"
+#include "refhost/interactive_session.h"
+#include "refhost/module_registration.h"
+#include "refhost/options.h"
+#include "refhost/script_runner.h"
+
+namespace {
+
+using namespace halmoret;
+using namespace halmoret::refhost;
+
+int usageError(const std::string& message) {
+  std::cerr << "halmoret-host: " << message << "\nTry 'halmoret-host --help'.\n";
+  return 2;
+}
+
+bool haveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+// The script's text; false when it cannot be read.
+bool readScript(const std::string& path, std::string& text) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    return !std::cin.bad();
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return !in.bad();
+}
+
+int runScript(const std::vector<Command>& commands) {
+  HostSession session([](const std::string& line) { std::cout << line << std::endl; });
+  ScriptRunner(session).run(commands);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    return usageError(e.message);
+  }
+  if (options.help) {
+    std::cout << helpText();
+    return 0;
+  }
+
+  const bool display = haveDisplay();
+  if (options.session == SessionKind::Default) options.session = display ? SessionKind::Interactive : SessionKind::Demo;
+  if (options.session == SessionKind::Interactive && !display)
+    return usageError("the interactive session needs a display (DISPLAY or WAYLAND_DISPLAY)");
+
+  // A malformed script runs no line at all, so it is read and checked first.
+  std::vector<Command> script;
+  if (options.session == SessionKind::Script) {
+    std::string text;
+    if (!readScript(options.scriptPath, text)) return usageError("cannot read the script " + options.scriptPath);
+    try {
+      script = parseScript(text, options.scriptPath == "-" ? "<stdin>" : options.scriptPath);
+    } catch (const ScriptError& e) {
+      std::cerr << "halmoret-host: " << e.what() << "\n";
+      return 2;
+    }
+  }
+
+  if (!display) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  forms::Application application(argc, argv);
+
+  if (const automation::Status registered = registerModule(HALMORET_MODULE_PATH, HALMORET_BUILD_REGISTRY);
+      !registered) {
+    std::cerr << "halmoret-host: cannot register the keyboard module " << HALMORET_MODULE_PATH << ": "
+              << toString(registered.error()) << "\n";
+    return 1;
+  }
+
+  switch (options.session) {
+    case SessionKind::Script: return runScript(script);
+    case SessionKind::Demo: return runDemo(HALMORET_DEMO_SCREENSHOT);
+    case SessionKind::Interactive:
+    case SessionKind::Default: break;
+  }
+  return runInteractive(options);
+}

@@ -1,0 +1,105 @@
+#include "refhost/options.h"
+
+#include <charconv>
+
+namespace halmoret::refhost {
+
+namespace {
+
+[[noreturn]] void usage(std::string message) { throw UsageError{std::move(message)}; }
+
+ScanMode mode(const std::string& value) {
+  if (value == "item") return ScanMode::Item;
+  if (value == "group") return ScanMode::Group;
+  if (value == "directed") return ScanMode::Directed;
+  if (value == "activate") return ScanMode::Activate;
+  usage("unknown mode \"" + value + "\" (item, group, directed or activate)");
+}
+
+int interval(const std::string& value) {
+  int ms = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+  if (ec != std::errc() || end != value.data() + value.size() || ms < 100 || ms > 60000)
+    usage("bad interval \"" + value + "\" (milliseconds, 100 to 60000)");
+  return ms;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+  Options o;
+  bool interactiveOption = false;
+  auto choose = [&](SessionKind kind, const std::string& option) {
+    if (o.session != SessionKind::Default && o.session != kind) usage(option + " goes with no other session option");
+    o.session = kind;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 == arguments.size()) usage(a + " needs a value");
+      return arguments[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--script") {
+      choose(SessionKind::Script, a);
+      o.scriptPath = value();
+    } else if (a == "--demo") {
+      choose(SessionKind::Demo, a);
+    } else if (a == "--mode") {
+      o.mode = mode(value());
+      interactiveOption = true;
+    } else if (a == "--interval") {
+      o.intervalMs = interval(value());
+      interactiveOption = true;
+    } else if (a == "--speak") {
+      o.speak = true;
+      interactiveOption = true;
+    } else {
+      usage("unknown option \"" + a + "\"");
+    }
+  }
+  if (interactiveOption) {
+    if (o.session != SessionKind::Default) usage("--mode, --interval and --speak are for the interactive session only");
+    o.session = SessionKind::Interactive;
+  }
+  return o;
+}
+
+const char* helpText() {
+  return "Usage: halmoret-host [OPTION]...\n"
+         "The reference host: creates Halmoret keyboards by ProgID and shows what its\n"
+         "hub and sentence components hear.\n"
+         "\n"
+         "With no option: an interactive session when there is a display (DISPLAY or\n"
+         "WAYLAND_DISPLAY), else the demonstration.\n"
+         "\n"
+         "Interactive session (needs a display):\n"
+         "  --mode item        scan keys 1 to 4, one a step (the default)\n"
+         "  --mode group       scan group 1, then its keys one by one\n"
+         "  --mode directed    no scanning; move the highlight with I (up), M (down),\n"
+         "                     J (left) and K (right)\n"
+         "  --mode activate    a keyboard without scanning (Halmoret.Activate)\n"
+         "  --interval MS      milliseconds per scan step, 100 to 60000 (default 1200)\n"
+         "  --speak            speak each sentence received with espeak-ng (Greek\n"
+         "                     voice), when it is installed\n"
+         "  Space or Enter selects the highlighted key. Closing the host's window ends\n"
+         "  the session.\n"
+         "\n"
+         "Scripted sessions:\n"
+         "  --script FILE      run the host script FILE (- for standard input) and print\n"
+         "                     its transcript; see docs/host-script.md\n"
+         "  --demo             run the built-in demonstration script, print its\n"
+         "                     transcript and save a screenshot of the keyboard\n"
+         "\n"
+         "  -h, --help         show this text\n"
+         "\n"
+         "The keyboard module is registered into $HALMORET_REGISTRY, or when that is\n"
+         "not set into halmoret-registry.json beside this program in the build tree.\n"
+         "\n"
+         "Exit status: 0 when the session ran (calls in a script may fail), 1 when\n"
+         "the keyboard module cannot be registered or the screenshot cannot be saved,\n"
+         "2 for a bad command line, an unreadable script or a malformed script line.\n";
+}
+
+}  // namespace halmoret::refhost

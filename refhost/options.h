@@ -1,0 +1,31 @@
+#pragma once
+// The command line of halmoret-host.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace halmoret::refhost {
+
+enum class SessionKind { Default, Interactive, Demo, Script };
+enum class ScanMode { Item, Group, Directed, Activate };
+
+struct Options {
+  SessionKind session = SessionKind::Default;  // Default: interactive with a display, else the demo
+  std::string scriptPath;                      // "-" for standard input
+  ScanMode mode = ScanMode::Item;
+  int intervalMs = 1200;
+  bool speak = false;
+  bool help = false;
+};
+
+// Throws UsageError for an unknown option, a missing or bad value, or
+// options that do not go together.
+struct UsageError {
+  std::string message;
+};
+Options parseOptions(const std::vector<std::string>& arguments);
+
+const char* helpText();
+
+}  // namespace halmoret::refhost
