@@ -12,39 +12,41 @@ namespace halmoret::window {
 // unloaded.
 void requireOpen(const forms::Form& form);
 
-class FrameFace final : public core::Frame {
+// What frames and buttons have alike: a name, a place and Visible.
+template <class Face, class KitControl>
+class PlacedFace : public Face {
  public:
-  FrameFace(const forms::Form& form, forms::Frame& frame) : form_(form), frame_(frame) {}
-  const std::string& name() const override;
-  std::int32_t left() const override;
-  std::int32_t top() const override;
-  std::int32_t width() const override;
-  std::int32_t height() const override;
-  bool visible() const override;
-  void setVisible(bool visible) override;
-  core::Colour backColor() const override;
-  void setBackColor(core::Colour colour) override;
+  PlacedFace(const forms::Form& form, KitControl& control) : form_(form), control_(control) {}
+  const std::string& name() const override { return open().name(); }
+  std::int32_t left() const override { return open().geometry().left; }
+  std::int32_t top() const override { return open().geometry().top; }
+  std::int32_t width() const override { return open().geometry().width; }
+  std::int32_t height() const override { return open().geometry().height; }
+  bool visible() const override { return open().visible(); }
+  void setVisible(bool visible) override { open().setVisible(visible); }
+
+ protected:
+  KitControl& open() const {
+    requireOpen(form_);
+    return control_;
+  }
 
  private:
   const forms::Form& form_;
-  forms::Frame& frame_;
+  KitControl& control_;
 };
 
-class ButtonFace final : public core::Button {
+class FrameFace final : public PlacedFace<core::Frame, forms::Frame> {
  public:
-  ButtonFace(const forms::Form& form, forms::CommandButton& button) : form_(form), button_(button) {}
-  const std::string& name() const override;
-  std::int32_t left() const override;
-  std::int32_t top() const override;
-  std::int32_t width() const override;
-  std::int32_t height() const override;
-  bool visible() const override;
-  void setVisible(bool visible) override;
-  void setFocus() override;
+  using PlacedFace::PlacedFace;
+  core::Colour backColor() const override { return open().backColor(); }
+  void setBackColor(core::Colour colour) override { open().setBackColor(colour); }
+};
 
- private:
-  const forms::Form& form_;
-  forms::CommandButton& button_;
+class ButtonFace final : public PlacedFace<core::Button, forms::CommandButton> {
+ public:
+  using PlacedFace::PlacedFace;
+  void setFocus() override { open().setFocus(); }
 };
 
 // A timer has a name and a kind but no place and no Visible.
