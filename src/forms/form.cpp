@@ -116,9 +116,18 @@ void FrameWidget::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), colour_);
 }
 
+namespace {
+
+// By Qt's key, or for a letter of a non-Latin layout by the key's place.
+std::int16_t virtualKeyOf(const QKeyEvent& event) {
+  const std::int16_t code = virtualKeyFromQt(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
+  return code != 0 ? code : virtualKeyFromScanCode(event.nativeScanCode());
+}
+
+}  // namespace
+
 void ButtonWidget::keyPressEvent(QKeyEvent* event) {
-  const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
-  if (const std::int16_t code = virtualKeyFromQt(event->key(), keypad); code != 0 && owner_)
+  if (const std::int16_t code = virtualKeyOf(*event); code != 0 && owner_)
     owner_->raiseKeyDown(code);
   if (!owner_) return;  // the handler unloaded the form
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
@@ -131,8 +140,7 @@ void ButtonWidget::keyPressEvent(QKeyEvent* event) {
 
 void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) {
-    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
-    if (const std::int16_t code = virtualKeyFromQt(event->key(), keypad); code != 0 && owner_)
+    if (const std::int16_t code = virtualKeyOf(*event); code != 0 && owner_)
       owner_->raiseKeyUp(code);
     if (!owner_) return;
   }

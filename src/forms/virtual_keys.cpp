@@ -2,6 +2,7 @@
 
 #include <Qt>
 #include <array>
+#include <string_view>
 
 namespace halmoret::forms {
 
@@ -64,6 +65,21 @@ std::int16_t virtualKeyFromQt(int qtKey, bool keypad) {
     return static_cast<std::int16_t>(112 + qtKey - Qt::Key_F1);
   for (const KeyPair& k : kKeys)
     if (k.qt == qtKey) return k.vk;
+  return 0;
+}
+
+std::int16_t virtualKeyFromScanCode(std::uint32_t nativeScanCode) {
+  // Rows of a PC keyboard by evdev code; X and Wayland add 8.
+  struct Row {
+    std::uint32_t first;
+    std::string_view keys;
+  };
+  constexpr Row rows[] = {{2, "1234567890"}, {16, "QWERTYUIOP"}, {30, "ASDFGHJKL"}, {44, "ZXCVBNM"}};
+  if (nativeScanCode < 8) return 0;
+  const std::uint32_t evdev = nativeScanCode - 8;
+  for (const Row& row : rows)
+    if (evdev >= row.first && evdev < row.first + row.keys.size())
+      return static_cast<std::int16_t>(row.keys[evdev - row.first]);
   return 0;
 }
 

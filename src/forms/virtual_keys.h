@@ -17,6 +17,12 @@ inline constexpr std::int16_t Space = 32;
 // symbols of the US layout give the code of their key ('!' gives '1').
 std::int16_t virtualKeyFromQt(int qtKey, bool keypad);
 
+// The virtual-key code of a letter or digit key from its X11/Wayland key code
+// (the evdev code + 8, as Qt's nativeScanCode gives it), for layouts whose
+// letters are not Latin: on a Greek layout the key I still gives 73. 0 for
+// other keys and for 0.
+std::int16_t virtualKeyFromScanCode(std::uint32_t nativeScanCode);
+
 // A Qt key (Qt::Key value) that produces `virtualKey`, and whether it is a
 // keypad key; qtKey 0 when there is none.
 struct QtKey {

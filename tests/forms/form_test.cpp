@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
@@ -276,6 +278,23 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonRow{"Arrow", Input::KeyPress, Qt::Key_Down, {}, {"down 40"}},
         ButtonRow{"KeyWithoutCode", Input::KeyClick, Qt::Key_yen, {}, {}}),
     [](const auto& info) { return info.param.name; });
+
+// On a Greek layout the key I arrives as the Greek letter iota; its place on
+// the keyboard still gives the code of I.
+TEST_F(FormTest, ANonLatinLetterGivesTheCodeOfItsKey) {
+  std::vector<std::string> seen;
+  first.onKeyDown([&](std::int16_t code) { seen.push_back("down " + std::to_string(code)); });
+  first.onKeyUp([&](std::int16_t code) { seen.push_back("up " + std::to_string(code)); });
+  showAndActivate();
+  first.setFocus();
+  constexpr int iota = 0x399;
+  constexpr quint32 keyI = 23 + 8;
+  QKeyEvent press(QEvent::KeyPress, iota, Qt::NoModifier, keyI, 0, 0, QString::fromUtf8("ι"));
+  QKeyEvent release(QEvent::KeyRelease, iota, Qt::NoModifier, keyI, 0, 0, QString::fromUtf8("ι"));
+  QApplication::sendEvent(widget("cmdFirst"), &press);
+  QApplication::sendEvent(widget("cmdFirst"), &release);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 73", "up 73"}));
+}
 
 TEST_F(FormTest, ScriptedInputGoesToTheNamedButton) {
   std::vector<std::string> seen;

@@ -36,6 +36,17 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyRow{"GreekLetter", 0x3b1, false, 0}),
     [](const auto& info) { return info.param.name; });
 
+// Key codes of X and Wayland (evdev + 8) for the keys a Greek layout turns
+// into Greek letters.
+TEST(VirtualKeys, LettersAndDigitsAreFoundByTheirPlace) {
+  const struct {
+    std::uint32_t scanCode;
+    std::int16_t virtualKey;
+  } rows[] = {{23 + 8, 'I'}, {50 + 8, 'M'}, {36 + 8, 'J'}, {37 + 8, 'K'}, {16 + 8, 'Q'}, {38 + 8, 'L'},
+              {2 + 8, '1'},  {11 + 8, '0'}, {1 + 8, 0},    {57 + 8, 0},   {0, 0},        {5, 0}};
+  for (const auto& row : rows) EXPECT_EQ(virtualKeyFromScanCode(row.scanCode), row.virtualKey) << row.scanCode;
+}
+
 TEST(VirtualKeys, EveryCodeWithAKeyComesBack) {
   for (int code = 1; code < 256; ++code) {
     const QtKey k = qtKeyFromVirtualKey(static_cast<std::int16_t>(code));
