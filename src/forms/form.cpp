@@ -198,7 +198,6 @@ ButtonImpl::ButtonImpl(Form::Impl& form, std::string name, std::string caption, 
     : form_(form), name_(std::move(name)), caption_(std::move(caption)), geometry_(geometry), tabIndex_(tabIndex) {
   widget_ = new ButtonWidget(this, form.widget);
   widget_->setObjectName(qs(name_));
-  widget_->setText(qs(caption_));
   widget_->setFocusPolicy(Qt::StrongFocus);
   widget_->setAutoDefault(false);
   widget_->raise();
@@ -261,8 +260,36 @@ void ButtonImpl::raiseKeyUp(std::int16_t keyCode) {
   runHandler([&, handler = keyUp_] { handler(keyCode); }, form_.name + "." + name_ + " key-up handler");
 }
 
+namespace {
+
+// A caption too wide for its button is shown on one line a word, in a
+// smaller type if need be, so that it stays readable instead of being cut.
+void showCaption(QPushButton& button, const QString& caption) {
+  constexpr int padding = 8;  // the style's frame and margins, in pixels
+  constexpr qreal smallest = 6;
+  QFont font = QApplication::font(&button);
+  const auto widest = [&](const QStringList& lines) {
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+  };
+  QStringList lines{caption};
+  if (widest(lines) + padding > button.width()) {
+    lines = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (widest(lines) + padding > button.width() && font.pointSizeF() > smallest)
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  button.setFont(font);
+  button.setText(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace
+
 void ButtonImpl::layout() {
-  if (widget_) widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
+  if (!widget_) return;
+  widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
+  showCaption(*widget_, qs(caption_));
 }
 
 void ButtonImpl::release() {
@@ -425,10 +452,14 @@ bool Form::Impl::toolWindow() const { return widget->windowType() == Qt::Tool; }
 void Form::Impl::setToolWindow(bool on) {
   if (toolWindow() == on) return;
   const bool shown = widget->isVisible();
+  const bool active = QApplication::activeWindow() == widget;
   const QRect geometry = widget->geometry();
   widget->setWindowFlags((widget->windowFlags() & ~Qt::WindowType_Mask) | (on ? Qt::Tool : Qt::Window));
   widget->setGeometry(geometry);
-  if (shown) widget->show();  // changing the flags hides a window
+  // Changing the flags hides a window and takes its activation; the style
+  // change alone must not, or the user's highlighted key loses the focus.
+  if (shown) widget->show();
+  if (active) activate();
 }
 
 Form::Form(std::string name, std::string caption, std::int16_t borderStyle, Twips clientWidth, Twips clientHeight)
@@ -568,6 +599,14 @@ void Form::setVisible(bool visible) {
 void Form::show() {
   impl_->ensureLoaded();
   if (impl_->state == Impl::State::Unloaded) return;  // the load handler unloaded it
+  // A new window's focus starts on its first button in tab order; Qt would
+  // pick the first one created, here a key outside the visible area.
+  if (!impl_->widget->focusWidget())
+    for (const ButtonImpl* b : impl_->tabOrder)
+      if (b->widget() && b->visible()) {
+        b->widget()->setFocus(Qt::OtherFocusReason);
+        break;
+      }
   impl_->widget->show();
 }
 

@@ -70,7 +70,7 @@ void keyUp(Form& form, std::string_view control, std::int16_t keyCode) {
 std::string focusOwner(const Form& form) {
   form.impl().requireAlive();
   const QWidget* window = form.impl().widget;
-  if (QApplication::activeWindow() != window) return {};
+  if (!window->isVisible() || QApplication::activeWindow() != window) return {};
   const QWidget* focused = QApplication::focusWidget();
   for (const ButtonImpl* button : form.impl().buttons)
     if (focused && button->widget() == focused) return button->name();

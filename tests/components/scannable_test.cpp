@@ -232,7 +232,7 @@ TEST_F(ScannableTest, ConfigureObeysTheExactCommandWords) {
   EXPECT_TRUE(form.visible());
   EXPECT_EQ(heard(), (std::vector<std::string>{vkInit(), vkInit()}));
   forms::runEventLoop(0);
-  EXPECT_EQ(focus(form), "frmHalmoret");
+  EXPECT_EQ(focus(form), "cmdAction1") << "the window's focus starts on key One";
 
   host.clearCalls();
   ASSERT_TRUE(call(kb, "clsLindquay", "HideVK").ok());

@@ -208,7 +208,9 @@ TEST_F(FormTest, FocusOwnerNamesTheControlOrTheWindow) {
   EXPECT_EQ(focusOwner(*form), "");
   form->show();
   form->setFocus();
-  EXPECT_EQ(focusOwner(*form), "frmTest");  // at once, and not on a control
+  EXPECT_EQ(focusOwner(*form), "cmdSecond");  // at once, on the first button in tab order
+  first.setFocus();
+  EXPECT_EQ(focusOwner(*form), "cmdFirst");
   second.setFocus();
   EXPECT_EQ(focusOwner(*form), "cmdSecond");
   form->setFocus();  // a control with the focus keeps it
@@ -219,6 +221,8 @@ TEST_F(FormTest, FocusOwnerNamesTheControlOrTheWindow) {
   first.setVisible(false);
   processEvents();
   EXPECT_EQ(focusOwner(*form), "frmTest");
+  form->setVisible(false);
+  EXPECT_EQ(focusOwner(*form), "") << "a hidden window has no focus";
 }
 
 TEST_F(FormTest, GreekCaptionsHaveGlyphs) {

@@ -42,6 +42,18 @@ TEST_F(WindowStyle, ToolWindowBitTakesEffectWhenTheFrameChanges) {
   EXPECT_TRUE(form->visible());
 }
 
+TEST_F(WindowStyle, AnActiveFormStaysActiveAcrossTheChange) {
+  CommandButton& button = form->addButton("cmdKey", "Ένα", {240, 120, 1215, 615}, 0);
+  form->show();
+  button.setFocus();
+  const WindowHandle h = form->nativeHandle();
+  SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) ^ WS_EX_TOOLWINDOW);
+  SetWindowPos(h, 0, 0, 0, 0, 0, kFrameChanged);
+  testing::processEvents();
+  EXPECT_TRUE(isToolWindow(*form));
+  EXPECT_EQ(focusOwner(*form), "cmdKey");
+}
+
 TEST_F(WindowStyle, HiddenFormStaysHidden) {
   const WindowHandle h = form->nativeHandle();
   SetWindowLongA(h, GWL_EXSTYLE, WS_EX_TOOLWINDOW);

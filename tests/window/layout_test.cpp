@@ -57,8 +57,13 @@ TEST_F(LayoutTest, TwelveControlsInDeclarationOrder) {
       const auto& button = dynamic_cast<const forms::CommandButton&>(*window->form().find(e.name));
       EXPECT_EQ(button.caption(), e.caption);
       EXPECT_EQ(button.tabIndex(), e.tabIndex);
-      EXPECT_EQ(static_cast<QPushButton*>(forms::widgetOf(window->form(), e.name))->text(),
-                QString::fromUtf8(e.caption));
+      // The caption is shown whole: a long one on a line a word, each line
+      // within the button.
+      const auto* widget = static_cast<QPushButton*>(forms::widgetOf(window->form(), e.name));
+      QString shown = widget->text();
+      for (const QString& line : shown.split(QLatin1Char('\n')))
+        EXPECT_LE(widget->fontMetrics().horizontalAdvance(line), widget->width()) << e.name;
+      EXPECT_EQ(shown.replace(QLatin1Char('\n'), QLatin1Char(' ')), QString::fromUtf8(e.caption));
     }
   }
 }
