@@ -6,17 +6,36 @@
 
 namespace halmoret::forms {
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// Window systems without stacking or size hints (the offscreen one) say so
+// at every raise; that says nothing about the program, so it is not passed on.
+void dropUnsupportedNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+  previousHandler(type, context, message);
+}
+
+}  // namespace
+
 struct Application::Impl {
   std::unique_ptr<QApplication> owned;
 };
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
-  if (!qApp) impl_->owned = std::make_unique<QApplication>(argc, argv);
+  if (qApp) return;
+  previousHandler = qInstallMessageHandler(dropUnsupportedNotices);
+  impl_->owned = std::make_unique<QApplication>(argc, argv);
 }
 
 Application::~Application() {
   // Widgets whose deletion was put off while a handler ran.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (impl_->owned) {
+    impl_->owned.reset();
+    qInstallMessageHandler(previousHandler);
+  }
 }
 
 int Application::exec() { return QApplication::exec(); }
