@@ -90,6 +90,11 @@ TEST_F(PluginTest, UnregisterLeavesAnEmptyRegistry) {
   EXPECT_TRUE(r.value().classes().empty());
   EXPECT_TRUE(r.value().interfaces().empty());
   EXPECT_TRUE(r.value().typeLibraries().empty());
+
+  Result<ObjectPtr> gone = CreateObject(host::progid::Subscriber);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().number(), errc::CannotCreate);
+  EXPECT_EQ(gone.error().description(), "Can't create object: no class is registered as \"Halmoret.Subscriber\"");
 }
 
 }  // namespace
