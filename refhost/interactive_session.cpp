@@ -106,6 +106,12 @@ int runInteractive(const Options& options) {
     const std::int16_t directed = options.mode == ScanMode::Directed ? 1 : 0;
     report("SetColor", keyboard->invoke("clsLindquay", "SetColor",
                                         {Arg::byValue(Background), Arg::byValue(Highlight), Arg::byValue(directed)}));
+    // The user's moves start from key One, where the keyboard's cursor is:
+    // highlight it and give it the focus that the letter keys go to.
+    if (directed)
+      report("start at key One", keyboard->invoke("clsLindquay", "Timer",
+                                                  {Arg::byValue(std::int16_t{1}), Arg::byValue(identity),
+                                                   Arg::byValue(std::int16_t{0})}));
   }
 
   const std::vector<ScanStep> round = scanRound(options.mode);
