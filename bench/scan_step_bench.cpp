@@ -74,6 +74,19 @@ void BM_ScanStep(benchmark::State& state) {
   }
 }
 
+// The same step without the paint: what the runtime and the keyboard logic
+// cost on their own.
+void BM_ScanStepUnpainted(benchmark::State& state) {
+  Keyboard& kb = keyboard();
+  std::int16_t id = 1;
+  for (auto _ : state) {
+    kb.object->invoke("clsLindquay", "Timer",
+                      {Arg::byValue(id), Arg::byValue(kb.identity), Arg::byValue(std::int16_t{0})})
+        .value();
+    id = static_cast<std::int16_t>(id % 4 + 1);
+  }
+}
+
 void BM_SetColor(benchmark::State& state) {
   Keyboard& kb = keyboard();
   std::int16_t directed = 0;
@@ -130,6 +143,7 @@ void BM_QtBaseline(benchmark::State& state) {
 
 SINGLE_STEPS(BM_QtBaseline);
 SINGLE_STEPS(BM_ScanStep);
+SINGLE_STEPS(BM_ScanStepUnpainted);
 SINGLE_STEPS(BM_SetColor);
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 namespace halmoret::automation {
 
-std::string Arg::describe() const { return (isByRef() ? "&" : "") + get().describe(); }
+std::string Arg::describe() const {
+  std::string text = get().describe();
+  if (isByRef()) text.insert(0, 1, '&');
+  return text;
+}
 
 std::string describe(const Args& args) {
   std::string out;
