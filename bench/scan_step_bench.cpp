@@ -62,30 +62,24 @@ Keyboard& keyboard() {
   return *theKeyboard;
 }
 
-void BM_ScanStep(benchmark::State& state) {
+// Item steps over keys 1 to 4, invoked by name as the host's scanner does.
+void scanSteps(benchmark::State& state, bool painted) {
   Keyboard& kb = keyboard();
   std::int16_t id = 1;
   for (auto _ : state) {
     kb.object->invoke("clsLindquay", "Timer",
                       {Arg::byValue(id), Arg::byValue(kb.identity), Arg::byValue(std::int16_t{0})})
         .value();
-    benchmark::DoNotOptimize(kb.window->grab());
+    if (painted) benchmark::DoNotOptimize(kb.window->grab());
     id = static_cast<std::int16_t>(id % 4 + 1);
   }
 }
 
+void BM_ScanStep(benchmark::State& state) { scanSteps(state, true); }
+
 // The same step without the paint: what the runtime and the keyboard logic
 // cost on their own.
-void BM_ScanStepUnpainted(benchmark::State& state) {
-  Keyboard& kb = keyboard();
-  std::int16_t id = 1;
-  for (auto _ : state) {
-    kb.object->invoke("clsLindquay", "Timer",
-                      {Arg::byValue(id), Arg::byValue(kb.identity), Arg::byValue(std::int16_t{0})})
-        .value();
-    id = static_cast<std::int16_t>(id % 4 + 1);
-  }
-}
+void BM_ScanStepUnpainted(benchmark::State& state) { scanSteps(state, false); }
 
 void BM_SetColor(benchmark::State& state) {
   Keyboard& kb = keyboard();

@@ -24,8 +24,18 @@ void ScriptRunner::run(const Command& command) {
   session_.write(status ? "ok" : toString(status.error()));
 }
 
+namespace {
+
+// The entry of the script's object `name` in `objects` (a name-object list).
+template <class Objects>
+auto findNamed(Objects& objects, std::string_view name) {
+  return std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.first == name; });
+}
+
+}  // namespace
+
 ObjectPtr ScriptRunner::object(std::string_view name) const {
-  const auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.first == name; });
+  const auto it = findNamed(objects_, name);
   return it == objects_.end() ? nullptr : it->second;
 }
 
@@ -44,7 +54,7 @@ Status ScriptRunner::operator()(const CreateCommand& c) {
   if (!created) return created.error();
   // As an assignment does: the new object first, then the old one goes.
   ObjectPtr previous;
-  const auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.first == c.object; });
+  const auto it = findNamed(objects_, c.object);
   if (it != objects_.end()) {
     previous = std::move(it->second);
     objects_.erase(it);
@@ -55,7 +65,7 @@ Status ScriptRunner::operator()(const CreateCommand& c) {
 }
 
 Status ScriptRunner::operator()(const ReleaseCommand& c) {
-  const auto it = std::find_if(objects_.begin(), objects_.end(), [&](const auto& o) { return o.first == c.object; });
+  const auto it = findNamed(objects_, c.object);
   if (it == objects_.end()) return Error(errc::ObjectNotSet, "Object variable not set: no object named " + c.object);
   // Out of the table before the object goes, in case its termination calls back.
   ObjectPtr released = std::move(it->second);

@@ -23,8 +23,8 @@ T& find(const std::vector<std::unique_ptr<Control>>& controls, const std::string
 }  // namespace
 
 void FakeButton::setFocus() {
-  if (!window_.visible || !visible_) refuseFocus(name_);
-  window_.focused = name_;
+  if (!window_.visible || !visible()) refuseFocus(name());
+  window_.focused = name();
 }
 
 std::unique_ptr<FakeWindow> FakeWindow::designed() {

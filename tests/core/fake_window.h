@@ -21,9 +21,11 @@ struct Geometry {
 
 class FakeWindow;
 
-class FakeFrame final : public Frame {
+// What frames and buttons have alike: a name, a place and Visible.
+template <class Base>
+class FakePlaced : public Base {
  public:
-  FakeFrame(std::string name, Geometry g) : name_(std::move(name)), g_(g) {}
+  FakePlaced(std::string name, Geometry g) : name_(std::move(name)), g_(g) {}
   const std::string& name() const override { return name_; }
   std::int32_t left() const override { return g_.left; }
   std::int32_t top() const override { return g_.top; }
@@ -31,34 +33,30 @@ class FakeFrame final : public Frame {
   std::int32_t height() const override { return g_.height; }
   bool visible() const override { return visible_; }
   void setVisible(bool visible) override { visible_ = visible; }
+
+ private:
+  std::string name_;
+  Geometry g_;
+  bool visible_ = true;
+};
+
+class FakeFrame final : public FakePlaced<Frame> {
+ public:
+  using FakePlaced::FakePlaced;
   Colour backColor() const override { return colour_; }
   void setBackColor(Colour colour) override { colour_ = colour; }
 
  private:
-  std::string name_;
-  Geometry g_;
-  bool visible_ = true;
   Colour colour_ = DesignBackColor;
 };
 
-class FakeButton final : public Button {
+class FakeButton final : public FakePlaced<Button> {
  public:
-  FakeButton(FakeWindow& window, std::string name, Geometry g)
-      : window_(window), name_(std::move(name)), g_(g) {}
-  const std::string& name() const override { return name_; }
-  std::int32_t left() const override { return g_.left; }
-  std::int32_t top() const override { return g_.top; }
-  std::int32_t width() const override { return g_.width; }
-  std::int32_t height() const override { return g_.height; }
-  bool visible() const override { return visible_; }
-  void setVisible(bool visible) override { visible_ = visible; }
+  FakeButton(FakeWindow& window, std::string name, Geometry g) : FakePlaced(std::move(name), g), window_(window) {}
   void setFocus() override;
 
  private:
   FakeWindow& window_;
-  std::string name_;
-  Geometry g_;
-  bool visible_ = true;
 };
 
 class FakeTimer final : public Control {
