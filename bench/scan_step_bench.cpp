@@ -15,7 +15,7 @@
 
 #include "automation/class_table.h"
 #include "components/classes.h"
-#include "forms/qt_access.h"
+#include "forms/qt_access_p.h"
 #include "refhost/host_components.h"
 
 namespace {

@@ -1,18 +1,15 @@
 #include "forms/form.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QFontDatabase>
-#include <QKeyEvent>
-#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 
 #include "automation/error.h"
-#include "automation/events.h"
-#include "forms/form_impl.h"
-#include "forms/process_state.h"
-#include "forms/virtual_keys.h"
+#include "forms/controls_p.h"
+#include "forms/form_p.h"
+#include "forms/handle_table_p.h"
+#include "forms/handlers_p.h"
+#include "forms/qt_convert_p.h"
 
 namespace halmoret::forms {
 
@@ -21,334 +18,29 @@ namespace errc = automation::errc;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// Deletes at once unless a handler is running, which may be inside an event
-// of this very widget.
-void dispose(QObject* object) {
-  if (!object) return;
-  if (handlerRunning()) {
-    if (auto* w = qobject_cast<QWidget*>(object)) w->hide();
-    object->deleteLater();
-  } else {
-    delete object;
-  }
+void requireBorderStyle(const std::string& form, std::int16_t style) {
+  if (style != border::Sizable && style != border::FixedDialog)
+    throw Error(errc::InvalidCall, "form " + form + ": border style " + std::to_string(style) +
+                                       " is not supported (2 sizable, 3 fixed dialog)");
 }
 
-// The captions are Greek: prefer a family known to carry Greek glyphs
-// (DejaVu Sans on our platforms), else any family that does.
-QFont captionFont() {
-  const QStringList greek = QFontDatabase::families(QFontDatabase::Greek);
-  for (const char* preferred : {"DejaVu Sans", "Noto Sans", "Liberation Sans", "FreeSans"})
-    if (greek.contains(QString::fromLatin1(preferred))) return QFont(QString::fromLatin1(preferred));
-  if (!greek.isEmpty()) return QFont(greek.front());
-  return QApplication::font();
-}
-
-QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-QRect toPixels(const Rect& r, double dpiX, double dpiY) {
-  return QRect(twipsToPixels(r.left, dpiX), twipsToPixels(r.top, dpiY), std::max(0, twipsToPixels(r.width, dpiX)),
-               std::max(0, twipsToPixels(r.height, dpiY)));
-}
+}  // namespace
 
 Error hiddenFocus(const std::string& target, const std::string& why) {
   return Error(errc::InvalidCall, "cannot give the focus to " + target + ": " + why);
 }
 
-}  // namespace
-
-// --- handlers ---------------------------------------------------------------
-
-bool handlerRunning() { return ProcessState::get().handlersRunning > 0; }
-
-void runHandler(const std::function<void()>& handler, std::string_view where) {
-  if (!handler) return;
-  const std::function<void()> call = handler;  // the owner may go while it runs
-  ProcessState& state = ProcessState::get();
-  ++state.handlersRunning;
-  try {
-    call();
-  } catch (const Error& e) {
-    automation::reportUnhandled(e, where);
-  } catch (const std::exception& e) {
-    automation::reportUnhandled(Error(errc::Internal, e.what()), where);
-  }
-  --state.handlersRunning;
-}
-
-// --- widgets ----------------------------------------------------------------
-
-void FormWidget::closeEvent(QCloseEvent* event) {
-  // Closing the window from its title bar unloads the form, later: the close
-  // request may come from inside a handler of one of its controls.
-  event->ignore();
-  if (!owner_) return;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (owner_) owner_->unload();
-      },
-      Qt::QueuedConnection);
-}
-
-bool FormWidget::focusNextPrevChild(bool next) {
-  if (!owner_) return QWidget::focusNextPrevChild(next);
-  std::vector<QWidget*> shown;
-  for (const ButtonImpl* b : owner_->tabOrder)
-    if (b->widget() && b->widget()->isVisibleTo(this) && b->widget()->isEnabled()) shown.push_back(b->widget());
-  if (shown.empty()) return false;
-  const auto current = std::find(shown.begin(), shown.end(), QApplication::focusWidget());
-  const auto n = static_cast<std::ptrdiff_t>(shown.size());
-  std::ptrdiff_t i = current == shown.end() ? (next ? -1 : n) : current - shown.begin();
-  i = ((next ? i + 1 : i - 1) % n + n) % n;
-  shown[static_cast<std::size_t>(i)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
-}
-
-void FrameWidget::setColour(Colour colour) {
-  colour_ = toQColor(colour);
-  update();
-}
-
-void FrameWidget::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), colour_);
-}
-
-namespace {
-
-// By Qt's key, or for a letter of a non-Latin layout by the key's place.
-std::int16_t virtualKeyOf(const QKeyEvent& event) {
-  const std::int16_t code = virtualKeyFromQt(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
-  return code != 0 ? code : virtualKeyFromScanCode(event.nativeScanCode());
-}
-
-}  // namespace
-
-void ButtonWidget::keyPressEvent(QKeyEvent* event) {
-  if (const std::int16_t code = virtualKeyOf(*event); code != 0 && owner_)
-    owner_->raiseKeyDown(code);
-  if (!owner_) return;  // the handler unloaded the form
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-    event->accept();
-    click();
-    return;
-  }
-  QPushButton::keyPressEvent(event);
-}
-
-void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
-  if (!event->isAutoRepeat()) {
-    if (const std::int16_t code = virtualKeyOf(*event); code != 0 && owner_)
-      owner_->raiseKeyUp(code);
-    if (!owner_) return;
-  }
-  QPushButton::keyReleaseEvent(event);  // Space clicks here
-}
-
-// --- frames -----------------------------------------------------------------
-
-FrameImpl::FrameImpl(Form::Impl& form, std::string name, Rect geometry, Colour colour)
-    : form_(form), name_(std::move(name)), geometry_(geometry), colour_(colour) {
-  widget_ = new FrameWidget(form.widget);
-  widget_->setObjectName(qs(name_));
-  widget_->setFocusPolicy(Qt::NoFocus);
-  widget_->setColour(colour_);
-  widget_->lower();  // every frame behind every button
-  widget_->show();   // shown with the form
-  layout();
-}
-
-Rect FrameImpl::geometry() const {
-  form_.requireAlive();
-  return geometry_;
-}
-
-bool FrameImpl::visible() const {
-  form_.requireAlive();
-  return !widget_->isHidden();
-}
-
-void FrameImpl::setVisible(bool visible) {
-  form_.requireAlive();
-  widget_->setVisible(visible);
-}
-
-Colour FrameImpl::backColor() const {
-  form_.requireAlive();
-  return colour_;
-}
-
-void FrameImpl::setBackColor(Colour colour) {
-  form_.requireAlive();
-  colour_ = colour;
-  widget_->setColour(colour);
-}
-
-void FrameImpl::layout() {
-  if (widget_) widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
-}
-
-void FrameImpl::release() { widget_ = nullptr; }
-
-// --- buttons ----------------------------------------------------------------
-
-ButtonImpl::ButtonImpl(Form::Impl& form, std::string name, std::string caption, Rect geometry, std::int16_t tabIndex)
-    : form_(form), name_(std::move(name)), caption_(std::move(caption)), geometry_(geometry), tabIndex_(tabIndex) {
-  widget_ = new ButtonWidget(this, form.widget);
-  widget_->setObjectName(qs(name_));
-  widget_->setFocusPolicy(Qt::StrongFocus);
-  widget_->setAutoDefault(false);
-  widget_->raise();
-  widget_->show();
-  // Through the widget: the button object may be gone while its widget waits
-  // to be deleted.
-  QObject::connect(widget_, &QPushButton::clicked, widget_, [w = widget_.data()] {
-    if (w->owner()) w->owner()->raiseClick();
-  });
-  layout();
-}
-
-Rect ButtonImpl::geometry() const {
-  form_.requireAlive();
-  return geometry_;
-}
-
-bool ButtonImpl::visible() const {
-  form_.requireAlive();
-  return !widget_->isHidden();
-}
-
-void ButtonImpl::setVisible(bool visible) {
-  form_.requireAlive();
-  widget_->setVisible(visible);
-  // With no other button to take it, Qt would leave the focus on the hidden
-  // one; the window keeps it instead.
-  if (!visible && QApplication::focusWidget() == widget_) widget_->clearFocus();
-}
-
-const std::string& ButtonImpl::caption() const {
-  form_.requireAlive();
-  return caption_;
-}
-
-std::int16_t ButtonImpl::tabIndex() const {
-  form_.requireAlive();
-  return tabIndex_;
-}
-
-void ButtonImpl::setFocus() {
-  form_.requireAlive();
-  if (!form_.widget->isVisible()) throw hiddenFocus(name_, "the window " + form_.name + " is hidden");
-  if (widget_->isHidden()) throw hiddenFocus(name_, "the button is hidden");
-  form_.activate();
-  widget_->setFocus(Qt::OtherFocusReason);
-}
-
-void ButtonImpl::raiseClick() {
-  runHandler(click_, form_.name + "." + name_ + " click handler");
-}
-
-void ButtonImpl::raiseKeyDown(std::int16_t keyCode) {
-  if (!keyDown_) return;
-  runHandler([&, handler = keyDown_] { handler(keyCode); }, form_.name + "." + name_ + " key-down handler");
-}
-
-void ButtonImpl::raiseKeyUp(std::int16_t keyCode) {
-  if (!keyUp_) return;
-  runHandler([&, handler = keyUp_] { handler(keyCode); }, form_.name + "." + name_ + " key-up handler");
-}
-
-namespace {
-
-// A caption too wide for its button is shown on one line a word, in a
-// smaller type if need be, so that it stays readable instead of being cut.
-void showCaption(QPushButton& button, const QString& caption) {
-  constexpr int padding = 8;  // the style's frame and margins, in pixels
-  constexpr qreal smallest = 6;
-  QFont font = QApplication::font(&button);
-  const auto widest = [&](const QStringList& lines) {
-    const QFontMetrics metrics(font);
-    int width = 0;
-    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-    return width;
-  };
-  QStringList lines{caption};
-  if (widest(lines) + padding > button.width()) {
-    lines = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    while (widest(lines) + padding > button.width() && font.pointSizeF() > smallest)
-      font.setPointSizeF(font.pointSizeF() - 0.5);
-  }
-  button.setFont(font);
-  button.setText(lines.join(QLatin1Char('\n')));
-}
-
-}  // namespace
-
-void ButtonImpl::layout() {
-  if (!widget_) return;
-  widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
-  showCaption(*widget_, qs(caption_));
-}
-
-void ButtonImpl::release() {
-  if (widget_) widget_->detach();
-  widget_ = nullptr;
-}
-
-// --- timers -----------------------------------------------------------------
-
-TimerImpl::TimerImpl(Form::Impl& form, std::string name, int interval) : form_(form), name_(std::move(name)) {
-  timer_ = new QTimer(form.widget);
-  timer_->setInterval(interval);
-  QObject::connect(timer_, &QTimer::timeout, timer_,
-                   [this] { runHandler(tick_, form_.name + "." + name_ + " tick handler"); });
-}
-
-int TimerImpl::interval() const {
-  form_.requireAlive();
-  return timer_->interval();
-}
-
-void TimerImpl::setInterval(int milliseconds) {
-  form_.requireAlive();
-  if (milliseconds < 0)
-    throw Error(errc::InvalidCall, "timer " + name_ + ": the interval cannot be negative");
-  timer_->setInterval(milliseconds);
-}
-
-bool TimerImpl::enabled() const {
-  form_.requireAlive();
-  return timer_->isActive();
-}
-
-void TimerImpl::setEnabled(bool enabled) {
-  form_.requireAlive();
-  if (enabled)
-    timer_->start();
-  else
-    timer_->stop();
-}
-
-void TimerImpl::release() {
-  if (timer_) timer_->stop();  // it may outlive the unload by a moment
-  timer_ = nullptr;
-}
-
-// --- the form ---------------------------------------------------------------
+// --- Form::Impl -------------------------------------------------------------
 
 Form::Impl::Impl(std::string formName, std::string formCaption, std::int16_t style, Twips clientWidth,
                  Twips clientHeight)
     : name(std::move(formName)), caption(std::move(formCaption)), borderStyle(style) {
   if (!qApp) throw Error(errc::InvalidCall, "form " + name + ": no Qt application is running");
-  if (style != border::Sizable && style != border::FixedDialog)
-    throw Error(errc::InvalidCall, "form " + name + ": border style " + std::to_string(style) +
-                                       " is not supported (2 sizable, 3 fixed dialog)");
+  requireBorderStyle(name, style);
   outer = Rect{0, 0, clientWidth + NonClientWidth, clientHeight + NonClientHeight};
   widget = new FormWidget(this);
-  widget->setObjectName(qs(name));
-  widget->setWindowTitle(qs(caption));
+  widget->setObjectName(toQString(name));
+  widget->setWindowTitle(toQString(caption));
   widget->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint);
   widget->setFont(captionFont());
@@ -435,6 +127,13 @@ void Form::Impl::setOuter(Rect next) {
   ensureLoaded();
 }
 
+void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
+  requireAlive();
+  Rect r = outerGeometry();
+  r.*part = value;
+  setOuter(r);
+}
+
 void Form::Impl::activate() {
   widget->raise();
   // A control of the form that has the focus keeps it; else the form itself
@@ -461,6 +160,8 @@ void Form::Impl::setToolWindow(bool on) {
   if (shown) widget->show();
   if (active) activate();
 }
+
+// --- Form -------------------------------------------------------------------
 
 Form::Form(std::string name, std::string caption, std::int16_t borderStyle, Twips clientWidth, Twips clientHeight)
     : impl_(std::make_unique<Impl>(std::move(name), std::move(caption), borderStyle, clientWidth, clientHeight)) {
@@ -526,9 +227,7 @@ std::int16_t Form::borderStyle() const {
 
 void Form::setBorderStyle(std::int16_t style) {
   impl_->requireAlive();
-  if (style != border::Sizable && style != border::FixedDialog)
-    throw Error(errc::InvalidCall, "form " + impl_->name + ": border style " + std::to_string(style) +
-                                       " is not supported (2 sizable, 3 fixed dialog)");
+  requireBorderStyle(impl_->name, style);
   impl_->outer = impl_->outerGeometry();
   impl_->borderStyle = style;
   impl_->applyGeometry();
@@ -554,33 +253,10 @@ Twips Form::height() const {
   return impl_->outerGeometry().height;
 }
 
-void Form::setLeft(Twips value) {
-  impl_->requireAlive();
-  Rect r = impl_->outerGeometry();
-  r.left = value;
-  impl_->setOuter(r);
-}
-
-void Form::setTop(Twips value) {
-  impl_->requireAlive();
-  Rect r = impl_->outerGeometry();
-  r.top = value;
-  impl_->setOuter(r);
-}
-
-void Form::setWidth(Twips value) {
-  impl_->requireAlive();
-  Rect r = impl_->outerGeometry();
-  r.width = value;
-  impl_->setOuter(r);
-}
-
-void Form::setHeight(Twips value) {
-  impl_->requireAlive();
-  Rect r = impl_->outerGeometry();
-  r.height = value;
-  impl_->setOuter(r);
-}
+void Form::setLeft(Twips value) { impl_->setOuterPart(&Rect::left, value); }
+void Form::setTop(Twips value) { impl_->setOuterPart(&Rect::top, value); }
+void Form::setWidth(Twips value) { impl_->setOuterPart(&Rect::width, value); }
+void Form::setHeight(Twips value) { impl_->setOuterPart(&Rect::height, value); }
 
 bool Form::visible() const {
   impl_->requireAlive();

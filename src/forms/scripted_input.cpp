@@ -6,7 +6,8 @@
 #include <QTest>
 
 #include "automation/error.h"
-#include "forms/form_impl.h"
+#include "forms/controls_p.h"
+#include "forms/form_p.h"
 #include "forms/virtual_keys.h"
 
 namespace halmoret::forms {

@@ -1,29 +1,9 @@
 #include "forms/window_style.h"
 
-#include "forms/form_impl.h"
-#include "forms/process_state.h"
+#include "forms/form_p.h"
+#include "forms/handle_table_p.h"
 
 namespace halmoret::forms {
-
-WindowHandle registerHandle(Form::Impl& form) {
-  ProcessState& state = ProcessState::get();
-  state.lastHandle += 4;
-  state.forms[state.lastHandle] = &form;
-  return state.lastHandle;
-}
-
-void unregisterHandle(WindowHandle handle) { ProcessState::get().forms.erase(handle); }
-
-Form::Impl* formOfHandle(WindowHandle handle) {
-  const auto& forms = ProcessState::get().forms;
-  const auto it = forms.find(handle);
-  return it == forms.end() ? nullptr : it->second;
-}
-
-Form* formFromHandle(WindowHandle window) {
-  Form::Impl* form = formOfHandle(window);
-  return form ? form->form : nullptr;
-}
 
 std::int32_t GetWindowLongA(WindowHandle window, std::int32_t index) {
   Form::Impl* form = formOfHandle(window);

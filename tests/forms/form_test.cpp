@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPushButton>
@@ -13,7 +14,7 @@
 #include <QTest>
 
 #include "forms/application.h"
-#include "forms/qt_access.h"
+#include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
 #include "widget_testing.h"
 
@@ -337,6 +338,36 @@ TEST_F(FormTest, AFailingHandlerIsReportedAndTheFormGoesOn) {
   EXPECT_EQ(reported.entries()[0].number, errc::Failed);
   EXPECT_EQ(reported.entries()[0].description, "handler failed");
   EXPECT_EQ(reported.entries()[0].where, "frmTest.cmdFirst click handler");
+}
+
+// Whatever a handler throws stops in the kit, is reported, and ends the
+// handler: an unload afterwards deletes the window at once, as it does
+// outside handlers, instead of waiting for the event loop.
+TEST_F(FormTest, WhateverAHandlerThrowsIsReportedAndEndsTheHandler) {
+  struct Row {
+    const char* thrown;
+    std::function<void()> handler;
+    std::int32_t number;
+    std::string description;
+  };
+  const Row rows[] = {
+      {"an automation error", [] { throw Error(errc::Failed, "handler failed"); }, errc::Failed, "handler failed"},
+      {"a standard exception", [] { throw std::runtime_error("broken"); }, errc::Internal, "broken"},
+      {"anything else", [] { throw 42; }, errc::Internal, "the handler threw an exception of unknown type"},
+  };
+  showAndActivate();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.thrown);
+    ReportedFailures reported;
+    first.onClick(row.handler);
+    click(*form, "cmdFirst");
+    ASSERT_EQ(reported.entries().size(), 1u);
+    EXPECT_EQ(reported.entries()[0].number, row.number);
+    EXPECT_EQ(reported.entries()[0].description, row.description);
+  }
+  const QPointer<QWidget> window = widgetOf(*form);
+  form->unload();
+  EXPECT_TRUE(window.isNull());
 }
 
 // --- timers -------------------------------------------------------------------

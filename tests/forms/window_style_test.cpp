@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/qt_access.h"
+#include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
 #include "widget_testing.h"
 

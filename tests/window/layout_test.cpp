@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "forms/qt_access.h"
+#include "forms/qt_access_p.h"
 #include "window_fixture.h"
 
 namespace halmoret::window {

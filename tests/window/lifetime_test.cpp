@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "forms/application.h"
-#include "forms/qt_access.h"
+#include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
 #include "forms/window_style.h"
 #include "window_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "forms/qt_access.h"
+#include "forms/qt_access_p.h"
 #include "host/progids.h"
 
 namespace halmoret::window {

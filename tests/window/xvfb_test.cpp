@@ -16,7 +16,7 @@
 #include <QTest>
 #include <iostream>
 
-#include "forms/qt_access.h"
+#include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
 #include "window/frm_halmoret.h"
 

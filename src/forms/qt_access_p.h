@@ -1,10 +1,12 @@
 #pragma once
-// For tests: the Qt widgets behind a form and its controls.
+// For the kit's own tests and benchmarks only, never for a host: the Qt
+// widgets behind a form and its controls.
 
 #include <QWidget>
 #include <string_view>
 
-#include "forms/form_impl.h"
+#include "forms/controls_p.h"
+#include "forms/form_p.h"
 
 namespace halmoret::forms {
 

@@ -1,0 +1,176 @@
+#include "forms/controls_p.h"
+
+#include <QApplication>
+
+#include "automation/error.h"
+#include "forms/form_p.h"
+#include "forms/handlers_p.h"
+#include "forms/qt_convert_p.h"
+
+namespace halmoret::forms {
+
+using automation::Error;
+namespace errc = automation::errc;
+
+// --- frames -----------------------------------------------------------------
+
+FrameImpl::FrameImpl(Form::Impl& form, std::string name, Rect geometry, Colour colour)
+    : form_(form), name_(std::move(name)), geometry_(geometry), colour_(colour) {
+  widget_ = new FrameWidget(form.widget);
+  widget_->setObjectName(toQString(name_));
+  widget_->setFocusPolicy(Qt::NoFocus);
+  widget_->setColour(colour_);
+  widget_->lower();  // every frame behind every button
+  widget_->show();   // shown with the form
+  layout();
+}
+
+Rect FrameImpl::geometry() const {
+  form_.requireAlive();
+  return geometry_;
+}
+
+bool FrameImpl::visible() const {
+  form_.requireAlive();
+  return !widget_->isHidden();
+}
+
+void FrameImpl::setVisible(bool visible) {
+  form_.requireAlive();
+  widget_->setVisible(visible);
+}
+
+Colour FrameImpl::backColor() const {
+  form_.requireAlive();
+  return colour_;
+}
+
+void FrameImpl::setBackColor(Colour colour) {
+  form_.requireAlive();
+  colour_ = colour;
+  widget_->setColour(colour);
+}
+
+void FrameImpl::layout() {
+  if (widget_) widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
+}
+
+void FrameImpl::release() { widget_ = nullptr; }
+
+// --- buttons ----------------------------------------------------------------
+
+ButtonImpl::ButtonImpl(Form::Impl& form, std::string name, std::string caption, Rect geometry, std::int16_t tabIndex)
+    : form_(form), name_(std::move(name)), caption_(std::move(caption)), geometry_(geometry), tabIndex_(tabIndex) {
+  widget_ = new ButtonWidget(this, form.widget);
+  widget_->setObjectName(toQString(name_));
+  widget_->setFocusPolicy(Qt::StrongFocus);
+  widget_->setAutoDefault(false);
+  widget_->raise();
+  widget_->show();
+  // Through the widget: the button object may be gone while its widget waits
+  // to be deleted.
+  QObject::connect(widget_, &QPushButton::clicked, widget_, [w = widget_.data()] {
+    if (w->owner()) w->owner()->raiseClick();
+  });
+  layout();
+}
+
+Rect ButtonImpl::geometry() const {
+  form_.requireAlive();
+  return geometry_;
+}
+
+bool ButtonImpl::visible() const {
+  form_.requireAlive();
+  return !widget_->isHidden();
+}
+
+void ButtonImpl::setVisible(bool visible) {
+  form_.requireAlive();
+  widget_->setVisible(visible);
+  // With no other button to take it, Qt would leave the focus on the hidden
+  // one; the window keeps it instead.
+  if (!visible && QApplication::focusWidget() == widget_) widget_->clearFocus();
+}
+
+const std::string& ButtonImpl::caption() const {
+  form_.requireAlive();
+  return caption_;
+}
+
+std::int16_t ButtonImpl::tabIndex() const {
+  form_.requireAlive();
+  return tabIndex_;
+}
+
+void ButtonImpl::setFocus() {
+  form_.requireAlive();
+  if (!form_.widget->isVisible()) throw hiddenFocus(name_, "the window " + form_.name + " is hidden");
+  if (widget_->isHidden()) throw hiddenFocus(name_, "the button is hidden");
+  form_.activate();
+  widget_->setFocus(Qt::OtherFocusReason);
+}
+
+void ButtonImpl::raiseClick() { runHandler(click_, form_.name + "." + name_ + " click handler"); }
+
+void ButtonImpl::raiseKeyDown(std::int16_t keyCode) { raiseKey(keyDown_, keyCode, " key-down handler"); }
+
+void ButtonImpl::raiseKeyUp(std::int16_t keyCode) { raiseKey(keyUp_, keyCode, " key-up handler"); }
+
+void ButtonImpl::raiseKey(const std::function<void(std::int16_t)>& handler, std::int16_t keyCode,
+                          const char* which) {
+  if (!handler) return;
+  runHandler([keyCode, handler] { handler(keyCode); }, form_.name + "." + name_ + which);
+}
+
+void ButtonImpl::layout() {
+  if (!widget_) return;
+  widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
+  showCaption(*widget_, toQString(caption_));
+}
+
+void ButtonImpl::release() {
+  if (widget_) widget_->detach();
+  widget_ = nullptr;
+}
+
+// --- timers -----------------------------------------------------------------
+
+TimerImpl::TimerImpl(Form::Impl& form, std::string name, int interval) : form_(form), name_(std::move(name)) {
+  timer_ = new QTimer(form.widget);
+  timer_->setInterval(interval);
+  QObject::connect(timer_, &QTimer::timeout, timer_,
+                   [this] { runHandler(tick_, form_.name + "." + name_ + " tick handler"); });
+}
+
+int TimerImpl::interval() const {
+  form_.requireAlive();
+  return timer_->interval();
+}
+
+void TimerImpl::setInterval(int milliseconds) {
+  form_.requireAlive();
+  if (milliseconds < 0)
+    throw Error(errc::InvalidCall, "timer " + name_ + ": the interval cannot be negative");
+  timer_->setInterval(milliseconds);
+}
+
+bool TimerImpl::enabled() const {
+  form_.requireAlive();
+  return timer_->isActive();
+}
+
+void TimerImpl::setEnabled(bool enabled) {
+  form_.requireAlive();
+  if (enabled)
+    timer_->start();
+  else
+    timer_->stop();
+}
+
+void TimerImpl::release() {
+  if (timer_) timer_->stop();  // it may outlive the unload by a moment
+  timer_ = nullptr;
+}
+
+}  // namespace halmoret::forms

@@ -1,0 +1,66 @@
+#pragma once
+// Inside the kit: a form's state behind its public face, over its Qt widget.
+// Only the kit's .cpp files (and tests, through forms/qt_access_p.h) include
+// this; no host does.
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "automation/error.h"
+#include "forms/form.h"
+#include "forms/widgets_p.h"
+
+namespace halmoret::forms {
+
+class ButtonImpl;
+
+struct Form::Impl {
+  enum class State { Designed, Loaded, Unloaded };
+
+  Impl(std::string name, std::string caption, std::int16_t borderStyle, Twips width, Twips height);
+  ~Impl();
+
+  // Throws errc::ObjectNotSet once the form is unloaded.
+  void requireAlive() const;
+  void ensureLoaded();
+  void unload();
+
+  double dpiX() const;
+  double dpiY() const;
+  void applyGeometry();
+  // The outer geometry in twips, read back from the widget where the user or
+  // the window system moved or resized it.
+  Rect outerGeometry() const;
+  void setOuter(Rect outer);
+  // Changes one side or extent of the outer geometry, keeping the rest.
+  void setOuterPart(Twips Rect::*part, Twips value);
+
+  // Makes the form the active window.
+  void activate();
+
+  bool toolWindow() const;
+  void setToolWindow(bool on);
+
+  Form* form = nullptr;  // the public face
+  std::string name;
+  std::string caption;
+  std::int16_t borderStyle;
+  Rect outer;  // as last set; outerGeometry() is what it is now
+  State state = State::Designed;
+  std::function<void()> loadHandler;
+  std::int32_t exStyle = 0;
+  WindowHandle handle = 0;
+  std::vector<std::unique_ptr<Control>> owned;
+  std::vector<Control*> controls;
+  std::vector<ButtonImpl*> buttons;   // declaration order
+  std::vector<ButtonImpl*> tabOrder;  // by tab index
+  QPointer<FormWidget> widget;
+};
+
+// The failure of setFocus on `target` while it or its window is hidden.
+automation::Error hiddenFocus(const std::string& target, const std::string& why);
+
+}  // namespace halmoret::forms

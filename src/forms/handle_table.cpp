@@ -1,0 +1,45 @@
+#include "forms/handle_table_p.h"
+
+#include <map>
+
+#include "forms/form_p.h"
+
+namespace halmoret::forms {
+
+namespace {
+
+// The kit is a shared library, so a host and the modules it loads share one
+// table: the host finds a module's forms by their handles.
+struct HandleTable {
+  std::map<WindowHandle, Form::Impl*> forms;
+  WindowHandle last = 0x10000;
+};
+
+HandleTable& table() {
+  static HandleTable instance;
+  return instance;
+}
+
+}  // namespace
+
+WindowHandle registerHandle(Form::Impl& form) {
+  HandleTable& t = table();
+  t.last += 4;
+  t.forms[t.last] = &form;
+  return t.last;
+}
+
+void unregisterHandle(WindowHandle handle) { table().forms.erase(handle); }
+
+Form::Impl* formOfHandle(WindowHandle handle) {
+  const auto& forms = table().forms;
+  const auto it = forms.find(handle);
+  return it == forms.end() ? nullptr : it->second;
+}
+
+Form* formFromHandle(WindowHandle window) {
+  Form::Impl* form = formOfHandle(window);
+  return form ? form->form : nullptr;
+}
+
+}  // namespace halmoret::forms

@@ -1,0 +1,116 @@
+#include "forms/widgets_p.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+#include <vector>
+
+#include "forms/controls_p.h"
+#include "forms/form_p.h"
+#include "forms/qt_convert_p.h"
+#include "forms/virtual_keys.h"
+
+namespace halmoret::forms {
+
+void FormWidget::closeEvent(QCloseEvent* event) {
+  // Closing the window from its title bar unloads the form, later: the close
+  // request may come from inside a handler of one of its controls.
+  event->ignore();
+  if (!owner_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (owner_) owner_->unload();
+      },
+      Qt::QueuedConnection);
+}
+
+bool FormWidget::focusNextPrevChild(bool next) {
+  if (!owner_) return QWidget::focusNextPrevChild(next);
+  std::vector<QWidget*> shown;
+  for (const ButtonImpl* b : owner_->tabOrder)
+    if (b->widget() && b->widget()->isVisibleTo(this) && b->widget()->isEnabled()) shown.push_back(b->widget());
+  if (shown.empty()) return false;
+  const auto current = std::find(shown.begin(), shown.end(), QApplication::focusWidget());
+  const auto n = static_cast<std::ptrdiff_t>(shown.size());
+  std::ptrdiff_t i = current == shown.end() ? (next ? -1 : n) : current - shown.begin();
+  i = ((next ? i + 1 : i - 1) % n + n) % n;
+  shown[static_cast<std::size_t>(i)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+void FrameWidget::setColour(Colour colour) {
+  colour_ = toQColor(colour);
+  update();
+}
+
+void FrameWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), colour_);
+}
+
+namespace {
+
+// By Qt's key, or for a letter of a non-Latin layout by the key's place.
+std::int16_t virtualKeyOf(const QKeyEvent& event) {
+  const std::int16_t code = virtualKeyFromQt(event.key(), event.modifiers().testFlag(Qt::KeypadModifier));
+  return code != 0 ? code : virtualKeyFromScanCode(event.nativeScanCode());
+}
+
+}  // namespace
+
+void ButtonWidget::keyPressEvent(QKeyEvent* event) {
+  if (const std::int16_t code = virtualKeyOf(*event); code != 0 && owner_)
+    owner_->raiseKeyDown(code);
+  if (!owner_) return;  // the handler unloaded the form
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    event->accept();
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
+  if (!event->isAutoRepeat()) {
+    if (const std::int16_t code = virtualKeyOf(*event); code != 0 && owner_)
+      owner_->raiseKeyUp(code);
+    if (!owner_) return;
+  }
+  QPushButton::keyReleaseEvent(event);  // Space clicks here
+}
+
+// The captions are Greek: prefer a family known to carry Greek glyphs
+// (DejaVu Sans on our platforms), else any family that does.
+QFont captionFont() {
+  const QStringList greek = QFontDatabase::families(QFontDatabase::Greek);
+  for (const char* preferred : {"DejaVu Sans", "Noto Sans", "Liberation Sans", "FreeSans"})
+    if (greek.contains(QString::fromLatin1(preferred))) return QFont(QString::fromLatin1(preferred));
+  if (!greek.isEmpty()) return QFont(greek.front());
+  return QApplication::font();
+}
+
+void showCaption(QPushButton& button, const QString& caption) {
+  constexpr int padding = 8;  // the style's frame and margins, in pixels
+  constexpr qreal smallest = 6;
+  QFont font = QApplication::font(&button);
+  const auto widest = [&](const QStringList& lines) {
+    const QFontMetrics metrics(font);
+    int width = 0;
+    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+  };
+  QStringList lines{caption};
+  if (widest(lines) + padding > button.width()) {
+    lines = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    while (widest(lines) + padding > button.width() && font.pointSizeF() > smallest)
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  button.setFont(font);
+  button.setText(lines.join(QLatin1Char('\n')));
+}
+
+}  // namespace halmoret::forms

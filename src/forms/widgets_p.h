@@ -1,0 +1,67 @@
+#pragma once
+// Inside the kit: the Qt widgets behind a form, a frame and a button. They
+// translate Qt's events for their owners and know how a caption is shown; the
+// owner may go first (detach()), as after an unload inside a handler. No host
+// includes this.
+
+#include <QColor>
+#include <QFont>
+#include <QPushButton>
+#include <QWidget>
+
+#include "forms/form.h"
+
+namespace halmoret::forms {
+
+class ButtonImpl;
+
+class FormWidget final : public QWidget {
+ public:
+  explicit FormWidget(Form::Impl* owner) : owner_(owner) {}
+  void detach() { owner_ = nullptr; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  // Tab, the arrow keys and hiding the focused button move the focus in the
+  // order of the tab indexes, over the buttons that are shown.
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  Form::Impl* owner_;
+};
+
+class FrameWidget final : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void setColour(Colour colour);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor colour_;
+};
+
+// Reports key-down and key-up with virtual-key codes; Enter clicks on press.
+class ButtonWidget final : public QPushButton {
+ public:
+  ButtonWidget(ButtonImpl* owner, QWidget* parent) : QPushButton(parent), owner_(owner) {}
+  void detach() { owner_ = nullptr; }
+  ButtonImpl* owner() const { return owner_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
+ private:
+  ButtonImpl* owner_;
+};
+
+// The font of every form: one whose family carries Greek glyphs.
+QFont captionFont();
+
+// A caption too wide for its button is shown on one line a word, in a
+// smaller type if need be, so that it stays readable instead of being cut.
+void showCaption(QPushButton& button, const QString& caption);
+
+}  // namespace halmoret::forms
