@@ -1,13 +1,16 @@
 #pragma once
-// The reference host's three components, registered in the process's class
-// table while a HostComponents lives: the class-id utility
-// "Pindrel.clsClassID", the keyboard-event hub "Wexmoor.clsWexmoor" and the
-// sentence component "Interface.Sentence". Every call they receive becomes a
-// transcript line such as
+// The reference host's three components, the host kit's (hostkit/host_kit.h)
+// with a recording of every call: the class-id utility "Pindrel.clsClassID",
+// the keyboard-event hub "Wexmoor.clsWexmoor" and the sentence component
+// "Interface.Sentence", registered while a HostComponents lives. Every call
+// they receive becomes a transcript line such as
 //   host Wexmoor.clsWexmoor.VKInit(i2 1, s "1.2.3.4. ", &s "{...}")
 // and each can be told to fail a method or to be missing.
 
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,13 +27,16 @@ struct HostCall {
 
 class HostComponents {
  public:
-  HostComponents();
+  static constexpr std::size_t KeepAll = std::numeric_limits<std::size_t>::max();
+
+  // Keeps the last `kept` calls; a listener still hears every one.
+  explicit HostComponents(std::size_t kept = KeepAll);
   ~HostComponents();
   HostComponents(const HostComponents&) = delete;
   HostComponents& operator=(const HostComponents&) = delete;
 
-  // Every call received so far, in order.
-  const std::vector<HostCall>& calls() const;
+  // The calls kept, oldest first.
+  const std::deque<HostCall>& calls() const;
   std::vector<std::string> lines() const;
   void clearCalls();
   // Called with each call as it arrives.
@@ -45,12 +51,9 @@ class HostComponents {
 
   // Identities registered with VKInit and not yet removed with VKRemoveMe.
   const std::vector<std::string>& registeredKeyboards() const;
-  // Sentences received by Communicate.
-  const std::vector<std::string>& sentences() const;
-
- struct State;  // what the components share; defined in the .cpp
 
  private:
+  struct State;
   std::unique_ptr<State> state_;
 };
 

@@ -2,7 +2,10 @@
 // The host's side of a session: its three recording components, with every
 // call they receive and every failure that has no caller (a timer tick, an
 // event handler) written to one transcript, a line at a time, as it happens.
+// The transcript is streamed to the sink, not kept: a session of any length
+// holds only the last KeptCalls calls.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -14,6 +17,7 @@ namespace halmoret::refhost {
 class HostSession {
  public:
   using Sink = std::function<void(const std::string& line)>;
+  static constexpr std::size_t KeptCalls = 100;
 
   // Installs the components and the process's unhandled-failure reporter;
   // the destructor puts the previous reporter back.
@@ -30,7 +34,7 @@ class HostSession {
  private:
   Sink sink_;
   std::function<void(const HostCall&)> observer_;
-  HostComponents components_;
+  HostComponents components_{KeptCalls};
   automation::UnhandledReporter previousReporter_;
 };
 

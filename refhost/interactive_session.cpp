@@ -48,6 +48,8 @@ class HostWindow final : public QWidget {
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
     log_->setFocusPolicy(Qt::NoFocus);
+    // A session runs for hours; the log shows the latest lines, not all.
+    log_->setMaximumBlockCount(500);
     layout->addWidget(log_);
     resize(420, 260);
     move(380, 60);

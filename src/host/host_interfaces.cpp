@@ -5,6 +5,33 @@ namespace halmoret::host {
 using automation::InterfaceInfo;
 using automation::VarType;
 
+const InterfaceInfo& classIdInterface() {
+  static const InterfaceInfo info{"_clsClassID", "{0B7E3F12-8C4A-4D61-A2F9-5E1B7C3D9A01}",
+                                  {{"GetClassID", {{"ProgID", VarType::String}}}}};
+  return info;
+}
+
+const InterfaceInfo& hubInterface() {
+  static const InterfaceInfo info{
+      "_clsWexmoor",
+      "{0B7E3F12-8C4A-4D61-A2F9-5E1B7C3D9A02}",
+      {
+          {"VKInit", {{"Kind", VarType::I2}, {"Version", VarType::String}, {"CLSID", VarType::String, true}}},
+          {"VKPressed", {{"CLSID", VarType::String, true}}},
+          {"VKGoNext", {{"CLSID", VarType::String, true}}},
+          {"VKRemoveMe", {{"CLSID", VarType::String, true}}},
+      }};
+  return info;
+}
+
+const InterfaceInfo& sentenceInterface() {
+  static const InterfaceInfo info{
+      "_Sentence",
+      "{0B7E3F12-8C4A-4D61-A2F9-5E1B7C3D9A03}",
+      {{"Communicate", {{"Text", VarType::String, true}, {"CLSID", VarType::String, true}}}}};
+  return info;
+}
+
 const InterfaceInfo& configurationInterface() {
   static const InterfaceInfo info{
       "Configuration",

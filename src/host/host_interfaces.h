@@ -1,12 +1,32 @@
 #pragma once
-// The two host interfaces a keyboard implements and the host calls:
-// `Configuration` (show, hide, toggle the window style) and `clsLindquay`
-// (the scanner's callbacks). All arguments are passed by value.
+// The interfaces on both sides of the host contract. The host's three
+// components implement `_clsClassID`, `_clsWexmoor` and `_Sentence`, and the
+// keyboard calls them; the keyboard implements `Configuration` (show, hide,
+// toggle the window style) and `clsLindquay` (the scanner's callbacks), and
+// the host calls them.
+
+#include <cstdint>
 
 #include "automation/type_info.h"
 #include "automation/type_library.h"
 
 namespace halmoret::host {
+
+// Implemented by the host.
+
+// "Pindrel.clsClassID": GetClassID(ProgID s), the CLSID as a string.
+const automation::InterfaceInfo& classIdInterface();
+// "Wexmoor.clsWexmoor", the keyboard-event hub: VKInit(Kind i2, Version s,
+// &CLSID s), VKPressed(&CLSID s), VKGoNext(&CLSID s), VKRemoveMe(&CLSID s)
+const automation::InterfaceInfo& hubInterface();
+// "Interface.Sentence": Communicate(&Text s, &CLSID s)
+const automation::InterfaceInfo& sentenceInterface();
+
+// The first two arguments of every VKInit; a keyboard always sends these.
+inline constexpr std::int16_t VKInitKind = 1;
+inline constexpr const char* VKInitVersion = "1.2.3.4. ";  // nine characters, the blank included
+
+// Implemented by the keyboard; all arguments by value.
 
 // Configure(Data s, PubID s)
 const automation::InterfaceInfo& configurationInterface();

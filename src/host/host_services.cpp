@@ -1,6 +1,7 @@
 #include "host/host_services.h"
 
 #include "automation/class_table.h"
+#include "host/host_interfaces.h"
 #include "host/progids.h"
 
 namespace halmoret::host {
@@ -23,7 +24,7 @@ Hub::Hub() : object_(automation::CreateObject(progid::Hub).value()) {}
 
 void Hub::VKInit(const std::string& classId) {
   Variant identity = classId;
-  object_->invoke("VKInit", {Arg::byValue(std::int16_t{1}), Arg::byValue("1.2.3.4. "), Arg::byRef(identity)}).value();
+  object_->invoke("VKInit", {Arg::byValue(VKInitKind), Arg::byValue(VKInitVersion), Arg::byRef(identity)}).value();
 }
 
 void Hub::VKPressed(const std::string& classId) { callWithIdentity("VKPressed", classId); }

@@ -1,0 +1,54 @@
+#pragma once
+// Ready host components for a host to start from: the class-id utility
+// "Pindrel.clsClassID", the keyboard-event hub "Wexmoor.clsWexmoor" and the
+// sentence component "Interface.Sentence", registered in the process's class
+// table in one step, each method handing its call to the host's callback.
+//
+//   halmoret::hostkit::HostKit kit({.VKPressed = [](const std::string& id) { select(); }});
+//   auto keyboard = halmoret::automation::CreateObject("Halmoret.Scannable");
+//
+// The class-id utility answers from the process's class table and the
+// registry of modules (automation::ClsidFromProgId); a host gives it no
+// callback.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "automation/args.h"
+
+namespace halmoret::hostkit {
+
+// What the host does on each call. Arguments arrive as the keyboard sent
+// them (by value the kind and version, by reference the rest). An empty
+// callback accepts the call; a callback that throws automation::Error fails
+// it, and the keyboard's operation that made the call ends with that error.
+struct Callbacks {
+  // Told of every call first, GetClassID included, before it is handled;
+  // throwing automation::Error from it fails the call unhandled.
+  std::function<void(std::string_view progId, std::string_view method, const automation::Args& args)> onCall = {};
+
+  std::function<void(std::int16_t kind, const std::string& version, const std::string& classId)> VKInit = {};
+  std::function<void(const std::string& classId)> VKPressed = {};
+  std::function<void(const std::string& classId)> VKGoNext = {};
+  std::function<void(const std::string& classId)> VKRemoveMe = {};
+  std::function<void(const std::string& text, const std::string& classId)> Communicate = {};
+};
+
+// The three components stay registered while a HostKit lives; it replaces
+// any classes registered under their ProgIDs before, so one kit at a time.
+// Component objects that outlive the kit keep its callbacks.
+class HostKit {
+ public:
+  explicit HostKit(Callbacks callbacks);
+  ~HostKit();
+  HostKit(const HostKit&) = delete;
+  HostKit& operator=(const HostKit&) = delete;
+
+ private:
+  std::shared_ptr<const Callbacks> callbacks_;
+};
+
+}  // namespace halmoret::hostkit

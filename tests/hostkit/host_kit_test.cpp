@@ -1,0 +1,158 @@
+// The host kit's components as a keyboard calls them (through host_services):
+// each call reaches the host's callback with the keyboard's arguments, a
+// failing callback fails the keyboard's call, and the components go with
+// the kit.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "automation/class_table.h"
+#include "host/host_services.h"
+#include "host/progids.h"
+#include "hostkit/host_kit.h"
+
+namespace halmoret::hostkit {
+namespace {
+
+using namespace automation;
+
+constexpr const char* kIdentity = "{A3C51E07-6D2B-4B8F-9E14-7F0D2C6B5A13}";
+
+class HostKitTest : public ::testing::Test {
+ protected:
+  HostKitTest() { ClassTable::process().add({host::progid::Publisher, kIdentity, [] { return ObjectPtr(); }}); }
+  ~HostKitTest() override { ClassTable::process().remove(host::progid::Publisher); }
+
+  // Callbacks that write what they were given into `heard`.
+  Callbacks recording() {
+    return {
+        .onCall = [this](std::string_view progId, std::string_view method,
+                         const Args& args) { seen.push_back(std::string(progId) + "." + std::string(method) + "(" + describe(args) + ")"); },
+        .VKInit = [this](std::int16_t kind, const std::string& version,
+                         const std::string& id) { heard.push_back("VKInit " + std::to_string(kind) + " [" + version + "] " + id); },
+        .VKPressed = [this](const std::string& id) { heard.push_back("VKPressed " + id); },
+        .VKGoNext = [this](const std::string& id) { heard.push_back("VKGoNext " + id); },
+        .VKRemoveMe = [this](const std::string& id) { heard.push_back("VKRemoveMe " + id); },
+        .Communicate = [this](const std::string& text, const std::string& id) { heard.push_back("Communicate " + text + " " + id); },
+    };
+  }
+
+  std::vector<std::string> seen;   // by onCall
+  std::vector<std::string> heard;  // by the method callbacks
+};
+
+TEST_F(HostKitTest, EachCallReachesItsCallbackWithTheKeyboardsArguments) {
+  HostKit kit(recording());
+  const std::string id = kIdentity;
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::string seen;
+    std::string heard;
+  };
+  const Case cases[] = {
+      {"VKInit", [&] { host::VKInit(id); }, R"(Wexmoor.clsWexmoor.VKInit(i2 1, s "1.2.3.4. ", &s ")" + id + "\")",
+       "VKInit 1 [1.2.3.4. ] " + id},
+      {"VKPressed", [&] { host::VKPressed(id); }, R"(Wexmoor.clsWexmoor.VKPressed(&s ")" + id + "\")", "VKPressed " + id},
+      {"VKGoNext", [&] { host::VKGoNext(id); }, R"(Wexmoor.clsWexmoor.VKGoNext(&s ")" + id + "\")", "VKGoNext " + id},
+      {"VKRemoveMe", [&] { host::VKRemoveMe(id); }, R"(Wexmoor.clsWexmoor.VKRemoveMe(&s ")" + id + "\")",
+       "VKRemoveMe " + id},
+      {"Communicate", [&] { host::Communicate("όλοι μόνος πάντα άγγελος", id); },
+       R"(Interface.Sentence.Communicate(&s "όλοι μόνος πάντα άγγελος", &s ")" + id + "\")",
+       "Communicate όλοι μόνος πάντα άγγελος " + id},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    seen.clear();
+    heard.clear();
+    c.call();
+    EXPECT_EQ(seen, std::vector<std::string>{c.seen});
+    EXPECT_EQ(heard, std::vector<std::string>{c.heard});
+  }
+}
+
+TEST_F(HostKitTest, TheClassIdUtilityAnswersFromTheClassTableAndTellsOnCall) {
+  HostKit kit(recording());
+  EXPECT_EQ(host::GetClassID(host::progid::Publisher), kIdentity);
+  EXPECT_EQ(seen, std::vector<std::string>{R"(Pindrel.clsClassID.GetClassID(s "Halmoret.Publisher"))"});
+  try {
+    host::GetClassID("Nobody.Here");
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.number(), errc::CannotCreate);
+    EXPECT_EQ(e.description(), "Can't create object: no class is registered as \"Nobody.Here\"");
+  }
+}
+
+TEST_F(HostKitTest, EmptyCallbacksAcceptEveryCall) {
+  HostKit kit({});
+  EXPECT_NO_THROW(host::VKInit(kIdentity));
+  EXPECT_NO_THROW(host::VKPressed(kIdentity));
+  EXPECT_NO_THROW(host::Communicate("text", kIdentity));
+}
+
+// A failing callback, or an onCall that refuses, ends the keyboard's call
+// with the host's own error; a refused call is not handled.
+TEST_F(HostKitTest, AnErrorFromTheHostFailsTheCall) {
+  struct Case {
+    const char* name;
+    bool refuseInOnCall;
+  };
+  for (const Case c : {Case{"callback fails", false}, Case{"onCall refuses", true}}) {
+    SCOPED_TRACE(c.name);
+    Callbacks callbacks = recording();
+    auto fail = [] { throw Error(errc::Failed, "the host is busy"); };
+    if (c.refuseInOnCall)
+      callbacks.onCall = [fail](std::string_view, std::string_view, const Args&) { fail(); };
+    else
+      callbacks.VKPressed = [this, fail](const std::string& id) {
+        heard.push_back("VKPressed " + id);
+        fail();
+      };
+    heard.clear();
+    HostKit kit(std::move(callbacks));
+    try {
+      host::VKPressed(kIdentity);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.number(), errc::Failed);
+      EXPECT_EQ(e.description(), "the host is busy");
+    }
+    EXPECT_EQ(heard.size(), c.refuseInOnCall ? 0u : 1u);
+  }
+}
+
+TEST_F(HostKitTest, ComponentsGoWithTheKitButObjectsKeepTheirCallbacks) {
+  ObjectPtr hub;
+  {
+    HostKit kit(recording());
+    hub = CreateObject(host::progid::Hub).value();
+  }
+  for (const char* progId : {host::progid::ClassIdUtility, host::progid::Hub, host::progid::Sentence}) {
+    SCOPED_TRACE(progId);
+    const Result<ObjectPtr> created = CreateObject(progId);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().number(), errc::CannotCreate);
+  }
+  Variant identity = kIdentity;
+  ASSERT_TRUE(hub->invoke("VKGoNext", {Arg::byRef(identity)}).ok());
+  EXPECT_EQ(heard, std::vector<std::string>{"VKGoNext " + std::string(kIdentity)});
+}
+
+TEST_F(HostKitTest, CallsAreCheckedAgainstTheHostInterfaces) {
+  HostKit kit(recording());
+  ObjectPtr hub = CreateObject(host::progid::Hub).value();
+  const Result<Variant> noMember = hub->invoke("VKPush", {});
+  ASSERT_FALSE(noMember.ok());
+  EXPECT_EQ(noMember.error().number(), errc::NoMember);
+  const Result<Variant> tooFew = hub->invoke("VKInit", {Arg::byValue(std::int16_t{1})});
+  ASSERT_FALSE(tooFew.ok());
+  EXPECT_EQ(tooFew.error().number(), errc::WrongArguments);
+  EXPECT_TRUE(heard.empty());
+}
+
+}  // namespace
+}  // namespace halmoret::hostkit
