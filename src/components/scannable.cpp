@@ -32,7 +32,7 @@ Scannable::Scannable() : strClassID(host::GetClassID(host::progid::Publisher)), 
             {
                 {"Timer",
                  [this](Args& a) {
-                   keyboard_.ScanStep(window(), a[0].get().toI2(), a[1].get().toString(), a[2].get().toI2());
+                   keyboard_.scanStep(window(), a[0].get().toI2(), a[1].get().toString(), a[2].get().toI2());
                    return Variant();
                  }},
                 {"SetColor",
@@ -97,8 +97,8 @@ void Scannable::Configuration_Configure(const std::string& Data) {
 }
 
 void Scannable::frmObj_Navigate(std::int16_t KeyCode) {
-  keyboard_.NavigateCursor(KeyCode);
-  if (window().directedScanning() != 0)
+  keyboard_.navigateCursor(KeyCode);
+  if (window().DirectedScanning() != 0)
     keyboard_.MoveHighlight(window());
   else
     frmObj_Pressed();

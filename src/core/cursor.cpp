@@ -20,7 +20,7 @@ std::int16_t next(std::int16_t value, std::int16_t last) {
 
 }  // namespace
 
-void Cursor::Navigate(std::int16_t keyCode) {
+void Cursor::navigate(std::int16_t keyCode) {
   switch (keyCode) {
     case navkey::Up: CurRow = previous(CurRow, RowCount); break;
     case navkey::Down: CurRow = next(CurRow, RowCount); break;
@@ -30,12 +30,12 @@ void Cursor::Navigate(std::int16_t keyCode) {
   }
 }
 
-void Cursor::MoveToNextKey() {
+void Cursor::moveToNextKey() {
   CurColumn = 1;
   CurRow = 3;
 }
 
-std::size_t KeyAtCursor(const KeyTable& keys, const Cursor& cursor) {
+std::size_t keyAtCursor(const KeyTable& keys, const Cursor& cursor) {
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i].Column == cursor.CurColumn && keys[i].Row == cursor.CurRow) return i;
   }

@@ -24,13 +24,13 @@ struct Cursor {
 
   // Moves one cell for the four navigation codes, wrapping at the edges;
   // every other code leaves the cursor where it is.
-  void Navigate(std::int16_t keyCode);
+  void navigate(std::int16_t keyCode);
   // The left cell of the Next key.
-  void MoveToNextKey();
+  void moveToNextKey();
 };
 
 // Index of the first entry at the cursor's cell. Throws automation::Error
 // (InvalidCall) when no entry covers the cell.
-std::size_t KeyAtCursor(const KeyTable& keys, const Cursor& cursor);
+std::size_t keyAtCursor(const KeyTable& keys, const Cursor& cursor);
 
 }  // namespace halmoret::core

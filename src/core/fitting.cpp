@@ -44,7 +44,7 @@ void Keyboard::SetColor(Window& window, Colour BgColor, Colour FgColor,
   BgColor_ = BgColor;
   FgColor_ = FgColor;
   window.setDirectedScanning(DirectedScanning);
-  const automation::Bool16 directed = automation::toBool16(window.directedScanning() != 0);
+  const automation::Bool16 directed = automation::toBool16(window.DirectedScanning() != 0);
   ShowNextKey(window, directed);
   FitForm(window, directed);
   PaintAllFrames(window, automation::False);

@@ -31,13 +31,13 @@ void Keyboard::PaintAllFrames(Window& window, automation::Bool16 flag) const {
 }
 
 void Keyboard::MoveHighlight(Window& window) const {
-  const KeyInfo& key = Keys_[KeyAtCursor()];
+  const KeyInfo& key = Keys_[keyAtCursor()];
   PaintAllFrames(window, automation::False);
   paint(window, key.FrameName, FgColor_);
   focus(window, key.ButtonName);
 }
 
-void Keyboard::ScanStep(Window& window, std::int16_t ID, const std::string& CLSID,
+void Keyboard::scanStep(Window& window, std::int16_t ID, const std::string& CLSID,
                         std::int16_t nType) const {
   if (CLSID != strClassID_) {
     PaintAllFrames(window, automation::False);
@@ -73,7 +73,7 @@ void Keyboard::JumpToNextKey(Window& window, const std::string& CLSID) {
   }
   // The rest of the highlight stays: the Next key is added to it.
   paint(window, NextFrameName, FgColor_);
-  cursor_.MoveToNextKey();
+  cursor_.moveToNextKey();
   focus(window, NextButtonName);
 }
 

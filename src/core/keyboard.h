@@ -6,6 +6,11 @@
 // may close or replace it. An operation that fails (a focus request the
 // window refuses, a size that overflows) throws automation::Error and stops
 // there; what it had done before stays done.
+//
+// The methods live by subject: the constructor in keyboard.cpp, painting and
+// focus (PaintAllFrames, MoveHighlight, scanStep, jumpToNextKey) in
+// highlighting.cpp, the Next key and the window's size (SetColor,
+// ShowNextKey, FitForm) in fitting.cpp.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +34,8 @@ class Keyboard {
   Colour FgColor() const { return FgColor_; }
 
   // Cursor only; the caller decides whether to highlight afterwards.
-  void NavigateCursor(std::int16_t keyCode) { cursor_.Navigate(keyCode); }
-  std::size_t KeyAtCursor() const { return core::KeyAtCursor(Keys_, cursor_); }
+  void navigateCursor(std::int16_t keyCode) { cursor_.navigate(keyCode); }
+  std::size_t keyAtCursor() const { return core::keyAtCursor(Keys_, cursor_); }
 
   // Every frame, hidden ones too, gets FgColor when `flag` is nonzero and
   // BgColor otherwise.
@@ -40,7 +45,7 @@ class Keyboard {
   // One step of the host's scanner. nType 0 highlights and focuses the keys
   // numbered `ID`, 1 highlights group `ID`, 2 highlights every key. A step
   // for another keyboard clears the highlight and takes no focus.
-  void ScanStep(Window& window, std::int16_t ID, const std::string& CLSID,
+  void scanStep(Window& window, std::int16_t ID, const std::string& CLSID,
                 std::int16_t nType) const;
   // Adds the Next key to the highlight, moves the cursor there and focuses it.
   void JumpToNextKey(Window& window, const std::string& CLSID);

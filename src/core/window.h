@@ -56,7 +56,7 @@ class Window {
   virtual void setHeight(std::int32_t twips) = 0;
 
   // The directed-scanning mode as the host last gave it.
-  virtual std::int16_t directedScanning() const = 0;
+  virtual std::int16_t DirectedScanning() const = 0;
   virtual void setDirectedScanning(std::int16_t mode) = 0;
 };
 

@@ -27,8 +27,8 @@ FrmHalmoret::FrmHalmoret()
       }
       case forms::ControlKind::CommandButton: {
         forms::CommandButton& button = form_->addButton(name, design.caption, design.geometry, design.tabIndex);
-        if (name != "cmdNext") button.onClick([this, name] { Click(name); });
-        button.onKeyDown([this](std::int16_t keyCode) { KeyDown(keyCode); });
+        if (name != "cmdNext") button.onClick([this, name] { buttonClick(name); });
+        button.onKeyDown([this](std::int16_t keyCode) { buttonKeyDown(keyCode); });
         if (name == "cmdNext") button.onKeyUp([this](std::int16_t keyCode) { cmdNext_KeyUp(keyCode); });
         faces_.push_back(std::make_unique<ButtonFace>(*form_, button));
         break;
@@ -55,14 +55,14 @@ void FrmHalmoret::Init(automation::Bool16 SupportsScanning) {
   m_SupportsScanning = SupportsScanning;
 }
 
-std::int16_t FrmHalmoret::directedScanning() const {
+std::int16_t FrmHalmoret::DirectedScanning() const {
   open();
-  return DirectedScanning;
+  return DirectedScanning_;
 }
 
 void FrmHalmoret::setDirectedScanning(std::int16_t mode) {
   open();
-  DirectedScanning = mode;
+  DirectedScanning_ = mode;
 }
 
 const std::string& FrmHalmoret::strClassID() const {
@@ -130,7 +130,7 @@ void FrmHalmoret::Timer1_Timer() {
   if (!status) automation::reportUnhandled(status.error(), at);
 }
 
-void FrmHalmoret::Click(const std::string& control) {
+void FrmHalmoret::buttonClick(const std::string& control) {
   if (control == "cmdAction1") {
     Variant val = std::int16_t{1};
     Variant str = std::string(Sentence);
@@ -139,16 +139,16 @@ void FrmHalmoret::Click(const std::string& control) {
       return;
     }
     // As any method, the click stops at its first failing step.
-    if (DirectedScanning == 0 && !raise("Pressed", {}, "cmdAction1 click")) return;
+    if (DirectedScanning_ == 0 && !raise("Pressed", {}, "cmdAction1 click")) return;
     raise("Test", {Arg::byRef(val), Arg::byRef(str)}, "cmdAction1 click");
     return;
   }
-  if (DirectedScanning == 0) raise("Pressed", {}, control + " click");
+  if (DirectedScanning_ == 0) raise("Pressed", {}, control + " click");
 }
 
-void FrmHalmoret::KeyDown(std::int16_t keyCode) {
+void FrmHalmoret::buttonKeyDown(std::int16_t keyCode) {
   // Exactly 1: other nonzero modes (-1, 2) do not navigate.
-  if (DirectedScanning != 1) return;
+  if (DirectedScanning_ != 1) return;
   Variant code = keyCode;
   raise("Navigate", {Arg::byRef(code)}, "key-down " + std::to_string(keyCode));
 }

@@ -33,7 +33,7 @@ class FrmHalmoret final : public core::Window {
 
   // Before the first load: whether the owner cooperates with the scanner.
   void Init(automation::Bool16 SupportsScanning);
-  std::int16_t directedScanning() const override;
+  std::int16_t DirectedScanning() const override;
   void setDirectedScanning(std::int16_t mode) override;
   const std::string& strClassID() const;
   void setStrClassID(std::string classId);
@@ -76,8 +76,8 @@ class FrmHalmoret final : public core::Window {
  private:
   void Form_Load();
   void Timer1_Timer();
-  void Click(const std::string& control);
-  void KeyDown(std::int16_t keyCode);
+  void buttonClick(const std::string& control);
+  void buttonKeyDown(std::int16_t keyCode);
   void cmdNext_KeyUp(std::int16_t keyCode);
   // Raises `event`; a handler's failure has no caller, so it is reported.
   // False when the handler failed or ended this window: stop there.
@@ -90,7 +90,7 @@ class FrmHalmoret final : public core::Window {
   std::vector<std::unique_ptr<core::Control>> faces_;
   automation::EventSource events_;
   automation::Bool16 m_SupportsScanning = automation::False;
-  std::int16_t DirectedScanning = 0;
+  std::int16_t DirectedScanning_ = 0;
   std::string strClassID_;
   // Expires with the object: a handler may release the last reference to
   // the window while the window is raising its event.

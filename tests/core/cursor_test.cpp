@@ -22,7 +22,7 @@ class CursorNavigation : public ::testing::TestWithParam<NavigationCase> {};
 
 TEST_P(CursorNavigation, EndsAtExpectedCell) {
   Cursor cursor;
-  for (std::int16_t code : GetParam().keyCodes) cursor.Navigate(code);
+  for (std::int16_t code : GetParam().keyCodes) cursor.navigate(code);
   EXPECT_EQ(cursor.CurColumn, GetParam().column);
   EXPECT_EQ(cursor.CurRow, GetParam().row);
   EXPECT_EQ(cursor.ColumnCount, 2);
@@ -61,8 +61,8 @@ class KeyAtCursorCell : public ::testing::TestWithParam<CellCase> {};
 // Every cell the cursor can reach is covered by the entry whose cell it is.
 TEST_P(KeyAtCursorCell, FindsTheEntryOfTheCell) {
   Keyboard keyboard("{id}");
-  for (std::int16_t code : GetParam().keyCodes) keyboard.NavigateCursor(code);
-  const std::size_t i = keyboard.KeyAtCursor();
+  for (std::int16_t code : GetParam().keyCodes) keyboard.navigateCursor(code);
+  const std::size_t i = keyboard.keyAtCursor();
   EXPECT_EQ(i, GetParam().key);
   EXPECT_EQ(keyboard.Keys()[i].Column, keyboard.cursor().CurColumn);
   EXPECT_EQ(keyboard.Keys()[i].Row, keyboard.cursor().CurRow);
@@ -89,20 +89,20 @@ TEST(KeyTable, BothNextCellsNameTheNextControls) {
 
 TEST(Cursor, MoveToNextKeyGoesToTheLeftNextCell) {
   Keyboard keyboard("{id}");
-  keyboard.NavigateCursor(75);
-  keyboard.NavigateCursor(77);
+  keyboard.navigateCursor(75);
+  keyboard.navigateCursor(77);
   Cursor moved = keyboard.cursor();
-  moved.MoveToNextKey();
+  moved.moveToNextKey();
   EXPECT_EQ(moved.CurColumn, 1);
   EXPECT_EQ(moved.CurRow, 3);
-  EXPECT_EQ(KeyAtCursor(keyboard.Keys(), moved), 4u);
+  EXPECT_EQ(keyAtCursor(keyboard.Keys(), moved), 4u);
 }
 
 TEST(Cursor, CellOutsideTheGridIsAnError) {
   Cursor cursor;
   cursor.CurColumn = 3;
   try {
-    KeyAtCursor(standardKeys(), cursor);
+    keyAtCursor(standardKeys(), cursor);
     FAIL() << "no error";
   } catch (const automation::Error& e) {
     EXPECT_EQ(e.number(), automation::errc::InvalidCall);

@@ -98,7 +98,7 @@ class FakeWindow final : public Window {
   std::int32_t height() const override { return height_; }
   void setWidth(std::int32_t twips) override;
   void setHeight(std::int32_t twips) override;
-  std::int16_t directedScanning() const override { return directedScanning_; }
+  std::int16_t DirectedScanning() const override { return directedScanning_; }
   void setDirectedScanning(std::int16_t mode) override { directedScanning_ = mode; }
 
   bool visible = true;

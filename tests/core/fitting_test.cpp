@@ -49,7 +49,7 @@ TEST_P(SetColorMode, ShowsNextKeyAndFitsTheWindow) {
 
   EXPECT_EQ(keyboard.BgColor(), C1);
   EXPECT_EQ(keyboard.FgColor(), C2);
-  EXPECT_EQ(window->directedScanning(), c.directed);
+  EXPECT_EQ(window->DirectedScanning(), c.directed);
   EXPECT_EQ(window->frame("frmNext").visible(), c.nextShown);
   EXPECT_EQ(window->button("cmdNext").visible(), c.nextShown);
   for (const auto& name : ActionButtons) EXPECT_TRUE(window->button(name).visible()) << name;
@@ -165,7 +165,7 @@ TEST(Fitting, SetColorFailureKeepsTheStoredColours) {
   EXPECT_THROW(keyboard.SetColor(*window, C1, C2, 1), Error);
   EXPECT_EQ(keyboard.BgColor(), C1);
   EXPECT_EQ(keyboard.FgColor(), C2);
-  EXPECT_EQ(window->directedScanning(), 1);
+  EXPECT_EQ(window->DirectedScanning(), 1);
   EXPECT_TRUE(window->frame("frmNext").visible());
   EXPECT_TRUE(window->log.empty());
   // The final repaint is never reached.

@@ -72,13 +72,13 @@ TEST_P(ScanStep, PaintsAndFocuses) {
   prepare(c.directed);
   if (c.fails) {
     try {
-      keyboard.ScanStep(*window, c.ID, *c.CLSID, c.nType);
+      keyboard.scanStep(*window, c.ID, *c.CLSID, c.nType);
       FAIL() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.number(), automation::errc::InvalidCall);
     }
   } else {
-    keyboard.ScanStep(*window, c.ID, *c.CLSID, c.nType);
+    keyboard.scanStep(*window, c.ID, *c.CLSID, c.nType);
   }
   expectHighlight(*window, c.highlighted);
   EXPECT_EQ(window->focused, c.focused);
@@ -118,7 +118,7 @@ TEST_F(Highlighting, IdentityIsComparedExactly) {
   std::string lower = Own;
   std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
   for (const std::string& clsid : {lower, Own + " ", std::string()}) {
-    keyboard.ScanStep(*window, 1, clsid, 0);
+    keyboard.scanStep(*window, 1, clsid, 0);
     expectHighlight(*window, None);
     EXPECT_EQ(window->focused, "") << clsid;
   }
@@ -127,7 +127,7 @@ TEST_F(Highlighting, IdentityIsComparedExactly) {
 TEST_F(Highlighting, ScanStepOnHiddenWindowChangesNothing) {
   prepare(1);
   window->visible = false;
-  EXPECT_THROW(keyboard.ScanStep(*window, 3, Own, 0), Error);
+  EXPECT_THROW(keyboard.scanStep(*window, 3, Own, 0), Error);
   expectHighlight(*window, AllFrames);
   EXPECT_EQ(window->focused, "");
 }
@@ -135,18 +135,18 @@ TEST_F(Highlighting, ScanStepOnHiddenWindowChangesNothing) {
 TEST_F(Highlighting, ScanStepForOtherKeyboardClearsEvenWhenHidden) {
   prepare(1);
   window->visible = false;
-  keyboard.ScanStep(*window, 3, Other, 0);
+  keyboard.scanStep(*window, 3, Other, 0);
   expectHighlight(*window, None);
 }
 
 TEST_F(Highlighting, MoveHighlightFollowsTheCursor) {
   prepare(1);
-  keyboard.NavigateCursor(75);
+  keyboard.navigateCursor(75);
   keyboard.MoveHighlight(*window);
   expectHighlight(*window, {"frmAction2"});
   EXPECT_EQ(window->focused, "cmdAction2");
 
-  keyboard.NavigateCursor(73);
+  keyboard.navigateCursor(73);
   keyboard.MoveHighlight(*window);
   expectHighlight(*window, {"frmNext"});
   EXPECT_EQ(window->focused, "cmdNext");
@@ -154,7 +154,7 @@ TEST_F(Highlighting, MoveHighlightFollowsTheCursor) {
 
 TEST_F(Highlighting, MoveHighlightToHiddenNextKeyPaintsThenFails) {
   prepare(0);
-  keyboard.NavigateCursor(73);
+  keyboard.navigateCursor(73);
   EXPECT_THROW(keyboard.MoveHighlight(*window), Error);
   expectHighlight(*window, {"frmNext"});
   EXPECT_EQ(window->focused, "");
@@ -170,19 +170,19 @@ TEST(HighlightingBeforeColours, PaintsEveryFrameBlack) {
 
 TEST_F(Highlighting, JumpToNextKeyAddsToTheHighlight) {
   prepare(1);
-  keyboard.ScanStep(*window, 1, Own, 0);
+  keyboard.scanStep(*window, 1, Own, 0);
   keyboard.JumpToNextKey(*window, Own);
   expectHighlight(*window, {"frmAction1", "frmNext"});
   EXPECT_EQ(window->focused, "cmdNext");
   EXPECT_EQ(keyboard.cursor().CurColumn, 1);
   EXPECT_EQ(keyboard.cursor().CurRow, 3);
-  EXPECT_EQ(keyboard.KeyAtCursor(), 4u);
+  EXPECT_EQ(keyboard.keyAtCursor(), 4u);
 }
 
 TEST_F(Highlighting, JumpToHiddenNextKeyPaintsAndMovesThenFails) {
   prepare(0);
-  keyboard.ScanStep(*window, 2, Own, 0);
-  keyboard.NavigateCursor(75);
+  keyboard.scanStep(*window, 2, Own, 0);
+  keyboard.navigateCursor(75);
   EXPECT_THROW(keyboard.JumpToNextKey(*window, Own), Error);
   expectHighlight(*window, {"frmAction2", "frmNext"});
   EXPECT_EQ(window->focused, "cmdAction2");
@@ -192,7 +192,7 @@ TEST_F(Highlighting, JumpToHiddenNextKeyPaintsAndMovesThenFails) {
 
 TEST_F(Highlighting, JumpForOtherKeyboardClearsAndKeepsCursor) {
   prepare(1);
-  keyboard.NavigateCursor(75);
+  keyboard.navigateCursor(75);
   keyboard.JumpToNextKey(*window, Other);
   expectHighlight(*window, None);
   EXPECT_EQ(window->focused, "");
@@ -223,7 +223,7 @@ TEST(HighlightingLookup, FirstOfKindAndExactName) {
 
   Keyboard keyboard(Own);
   keyboard.SetColor(window, Bg, Fg, 1);
-  keyboard.ScanStep(window, 2, Own, 0);
+  keyboard.scanStep(window, 2, Own, 0);
   EXPECT_EQ(first.backColor(), Fg);
   EXPECT_EQ(second.backColor(), Bg);
   EXPECT_EQ(wrongCase.backColor(), Bg);
@@ -238,11 +238,11 @@ TEST(HighlightingLookup, MissingControlsAreSkipped) {
   Keyboard keyboard(Own);
   keyboard.SetColor(window, Bg, Fg, 1);
 
-  keyboard.ScanStep(window, 3, Own, 0);  // no frmAction3
+  keyboard.scanStep(window, 3, Own, 0);  // no frmAction3
   EXPECT_EQ(window.frame("frmAction1").backColor(), Bg);
   EXPECT_EQ(window.focused, "cmdAction3");
 
-  keyboard.ScanStep(window, 5, Own, 0);  // neither frmNext nor cmdNext
+  keyboard.scanStep(window, 5, Own, 0);  // neither frmNext nor cmdNext
   EXPECT_EQ(window.focused, WindowName);
   keyboard.JumpToNextKey(window, Own);
   EXPECT_EQ(keyboard.cursor().CurRow, 3);

@@ -67,7 +67,7 @@ TEST_F(WindowTest, ClosedWindowFailsEveryCallThatNeedsIt) {
 
   const std::pair<const char*, std::function<void()>> calls[] = {
       {"Init", [&] { other->Init(automation::True); }},
-      {"directedScanning", [&] { (void)other->directedScanning(); }},
+      {"DirectedScanning", [&] { (void)other->DirectedScanning(); }},
       {"setDirectedScanning", [&] { other->setDirectedScanning(1); }},
       {"strClassID", [&] { (void)other->strClassID(); }},
       {"setStrClassID", [&] { other->setStrClassID("x"); }},
