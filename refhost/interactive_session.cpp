@@ -2,20 +2,20 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <functional>
 #include <iostream>
-#include <optional>
+#include <map>
 
 #include "automation/class_table.h"
 #include "host/progids.h"
 #include "refhost/host_session.h"
-#include "refhost/scan_plan.h"
+#include "refhost/speech.h"
 
 namespace halmoret::refhost {
 
@@ -27,34 +27,27 @@ using namespace automation;
 constexpr std::int32_t Background = 0x00E6F5FF;
 constexpr std::int32_t Highlight = 0x000080FF;
 
-const char* modeName(ScanMode mode) {
-  switch (mode) {
-    case ScanMode::Item: return "item scanning";
-    case ScanMode::Group: return "group scanning";
-    case ScanMode::Directed: return "directed scanning: I up, M down, J left, K right";
-    case ScanMode::Activate: return "no scanning (Halmoret.Activate)";
-  }
-  return "";
-}
-
-QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 class HostWindow final : public QWidget {
  public:
   explicit HostWindow(ScanMode mode) {
     setWindowTitle("Halmoret host");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString("Mode: ") + modeName(mode) + ". Space or Enter selects.", this));
+    layout->addWidget(new QLabel(instructions(mode), this));
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);
     log_->setFocusPolicy(Qt::NoFocus);
     // A session runs for hours; the log shows the latest lines, not all.
     log_->setMaximumBlockCount(500);
     layout->addWidget(log_);
-    resize(420, 260);
+    resize(520, 300);
     move(380, 60);
   }
-  void add(const std::string& text) { log_->appendPlainText(qs(text)); }
+  void add(const std::string& text) { log_->appendPlainText(QString::fromStdString(text)); }
+  std::vector<std::string> lines() const {
+    std::vector<std::string> result;
+    for (const QString& line : log_->toPlainText().split('\n', Qt::SkipEmptyParts)) result.push_back(line.toStdString());
+    return result;
+  }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -66,78 +59,160 @@ class HostWindow final : public QWidget {
   QPlainTextEdit* log_;
 };
 
-void speak(const std::string& sentence) {
-  QProcess::startDetached("espeak-ng", {"-v", "el", qs(sentence)});
-}
+// The user's switch: Space or Enter, wherever the focus is. The host decides
+// at the press whether the keyboard gets it, and the keyboard then gets the
+// key's repeats and its release, or none of them, alike (Enter clicks a key
+// at the press, Space at the release).
+class SwitchFilter final : public QObject {
+ public:
+  // `pressed` returns true when the host keeps the press from the keyboard.
+  explicit SwitchFilter(std::function<bool()> pressed) : pressed_(std::move(pressed)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (event->type() == QEvent::KeyPress) {
+      // A key event the keyboard ignores goes on to its parent, through here
+      // again: the press is decided once.
+      const auto [decision, fresh] = kept_.try_emplace(key->key(), false);
+      if (fresh) decision->second = pressed_();
+      return decision->second;
+    }
+    const auto decision = kept_.find(key->key());
+    if (decision == kept_.end()) return false;
+    const bool kept = decision->second;
+    if (!key->isAutoRepeat()) kept_.erase(decision);
+    return kept;
+  }
+
+ private:
+  std::function<bool()> pressed_;
+  std::map<int, bool> kept_;  // keys held down: kept from the keyboard or not
+};
 
 }  // namespace
 
-int runInteractive(const Options& options) {
-  HostWindow window(options.mode);
-  std::optional<ScanStep> highlighted;
-  const bool canSpeak = options.speak && !QStandardPaths::findExecutable("espeak-ng").isEmpty();
+struct InteractiveSession::Impl {
+  explicit Impl(const Options& options);
 
-  HostSession session([&](const std::string& line) {
-    std::cout << line << std::endl;
-    if (line.starts_with("unhandled ")) window.add(line);
-  });
-  session.onHostCall([&](const HostCall& call) {
-    window.add(inWords(call, highlighted));
-    if (canSpeak && call.method == "Communicate" && !call.stringArgs.empty()) speak(call.stringArgs[0]);
+  void tick();
+  void show(ScanStep step);
+  bool report(const std::string& what, const Result<Variant>& result);
+  bool keepPress();
+
+  HostWindow window;
+  ScanPlan plan;
+  HostSession session;
+  std::unique_ptr<Speaker> speaker;
+  ObjectPtr keyboard;
+  std::string identity;
+  QTimer scanner;
+  SwitchFilter filter;
+};
+
+InteractiveSession::Impl::Impl(const Options& options)
+    : window(options.mode),
+      plan(options.mode),
+      session([this](const std::string& line) {
+        std::cout << line << std::endl;
+        if (line.starts_with("unhandled ")) window.add(line);
+      }),
+      filter([this] { return keepPress(); }) {
+  session.onHostCall([this](const HostCall& call) {
+    window.add(inWords(call, plan.highlighted()));
+    if (speaker && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
   });
   window.show();
-  if (options.speak && !canSpeak) window.add("espeak-ng is not installed: sentences are shown, not spoken");
+  if (options.speak)
+    speaker = std::make_unique<Speaker>([this](const std::string& problem) {
+      std::cerr << "halmoret-host: " << problem << std::endl;
+      window.add(problem);
+    });
 
   const bool activate = options.mode == ScanMode::Activate;
-  Result<ObjectPtr> created = CreateObject(activate ? host::progid::Activate : host::progid::Scannable);
-  if (!created) {
-    std::cerr << "halmoret-host: " << toString(created.error()) << "\n";
-    return 1;
-  }
-  ObjectPtr keyboard = std::move(created).value();
-  const std::string identity = ClsidFromProgId(host::progid::Publisher).value();  // the keyboard was created with it
-
-  auto report = [&](const std::string& what, const Result<Variant>& result) {
-    if (result) return true;
-    const std::string line = what + " failed: " + toString(result.error());
-    std::cout << line << std::endl;
-    window.add(line);
-    return false;
-  };
+  keyboard = CreateObject(activate ? host::progid::Activate : host::progid::Scannable).value();
+  identity = ClsidFromProgId(host::progid::Publisher).value();  // the keyboard was created with it
   if (!activate) {
     const std::int16_t directed = options.mode == ScanMode::Directed ? 1 : 0;
     report("SetColor", keyboard->invoke("clsLindquay", "SetColor",
                                         {Arg::byValue(Background), Arg::byValue(Highlight), Arg::byValue(directed)}));
     // The user's moves start from key One, where the keyboard's cursor is:
     // highlight it and give it the focus that the letter keys go to.
-    if (directed)
-      report("start at key One", keyboard->invoke("clsLindquay", "Timer",
-                                                  {Arg::byValue(std::int16_t{1}), Arg::byValue(identity),
-                                                   Arg::byValue(std::int16_t{0})}));
+    if (directed) show(ScanStep{1, 0});
   }
 
-  const std::vector<ScanStep> round = scanRound(options.mode);
-  std::size_t next = 0;
-  QTimer scanner;
   scanner.setInterval(options.intervalMs);
-  QObject::connect(&scanner, &QTimer::timeout, [&] {
-    const ScanStep step = round[next];
-    next = (next + 1) % round.size();
-    highlighted = step;
-    // A step fails when the keyboard window is closed or hidden; the next
-    // one would fail the same way.
-    if (!report("scan step", keyboard->invoke("clsLindquay", "Timer",
-                                              {Arg::byValue(step.id), Arg::byValue(identity), Arg::byValue(step.type)}))) {
-      scanner.stop();
-      window.add("scanning stopped");
-    }
-  });
-  if (!round.empty()) scanner.start();
+  QObject::connect(&scanner, &QTimer::timeout, [this] { tick(); });
+  if (plan.scans()) scanner.start();
+}
 
-  const int status = QApplication::exec();
-  scanner.stop();
-  keyboard.reset();
-  return status;
+void InteractiveSession::Impl::tick() {
+  if (const std::optional<ScanStep> step = plan.tick()) show(*step);
+}
+
+void InteractiveSession::Impl::show(ScanStep step) {
+  // A step fails when the keyboard window is closed or hidden; the next one
+  // would fail the same way.
+  if (!report("scan step", keyboard->invoke("clsLindquay", "Timer",
+                                            {Arg::byValue(step.id), Arg::byValue(identity), Arg::byValue(step.type)}))) {
+    scanner.stop();
+    window.add("scanning stopped");
+  }
+}
+
+bool InteractiveSession::Impl::report(const std::string& what, const Result<Variant>& result) {
+  if (result) return true;
+  const std::string line = what + " failed: " + toString(result.error());
+  std::cout << line << std::endl;
+  window.add(line);
+  return false;
+}
+
+// A press during a group highlight must not reach the keyboard: the group
+// step leaves the focus where it was, often on key One, which would send the
+// sentence.
+bool InteractiveSession::Impl::keepPress() {
+  const std::optional<ScanStep> before = plan.highlighted();
+  switch (plan.press()) {
+    case PressEffect::Select: return false;
+    case PressEffect::Ignored:
+      window.add("nothing is highlighted yet: the press chose nothing");
+      return true;
+    case PressEffect::EnterGroup:
+      window.add("chose group " + std::to_string(before->id) + ": its keys one by one");
+      show(*plan.highlighted());
+      if (scanner.isActive()) scanner.start();  // the first key gets a whole interval
+      return true;
+  }
+  return true;
+}
+
+InteractiveSession::InteractiveSession(const Options& options) : impl_(std::make_unique<Impl>(options)) {}
+
+InteractiveSession::~InteractiveSession() {
+  impl_->scanner.stop();
+  impl_->keyboard.reset();
+}
+
+void InteractiveSession::scanStep() { impl_->tick(); }
+
+std::optional<ScanStep> InteractiveSession::highlighted() const { return impl_->plan.highlighted(); }
+Object& InteractiveSession::keyboard() { return *impl_->keyboard; }
+HostComponents& InteractiveSession::components() { return impl_->session.components(); }
+std::vector<std::string> InteractiveSession::shownLines() const { return impl_->window.lines(); }
+
+int runInteractive(const Options& options) {
+  Result<std::unique_ptr<InteractiveSession>> session =
+      guard([&] { return std::make_unique<InteractiveSession>(options); });
+  if (!session) {
+    std::cerr << "halmoret-host: " << toString(session.error()) << "\n";
+    return 1;
+  }
+  return QApplication::exec();
 }
 
 }  // namespace halmoret::refhost

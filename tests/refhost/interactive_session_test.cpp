@@ -1,0 +1,258 @@
+// The interactive host on Qt's offscreen platform with the real keyboard
+// module: the switch reaches only what the scanner shows, and speech that
+// cannot work is reported once while the session goes on.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "forms/application.h"
+#include "refhost/interactive_session.h"
+#include "refhost/keyboard_window_access.h"
+#include "refhost/module_registration.h"
+#include "refhost/speech.h"
+
+namespace halmoret::refhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int16_t Space = 32, Enter = 13;
+const std::string Sentence = "όλοι μόνος πάντα άγγελος";
+
+class InteractiveSessionTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const fs::path registry = fs::temp_directory_path() / ("halmoret-interactive-" + std::to_string(::getpid()) + ".json");
+    const automation::Status registered = registerModule(HALMORET_MODULE_PATH, registry);
+    ASSERT_TRUE(registered) << toString(registered.error());
+  }
+
+  static Options options(ScanMode mode, bool speak = false) {
+    Options o;
+    o.mode = mode;
+    o.intervalMs = 60000;  // the tests step the scanner themselves
+    o.speak = speak;
+    return o;
+  }
+
+  // Space or Enter on the control that has the focus, as the user's switch.
+  static void pressSwitch(InteractiveSession& session, std::int16_t key) {
+    KeyboardWindow window(session.keyboard());
+    const std::string focus = field(window.state()[0], "focus");
+    ASSERT_TRUE(focus.starts_with("cmd")) << "no key has the focus: " << window.state()[0];
+    window.pressKey(focus, key);
+  }
+
+  static std::string field(const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + name.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+  }
+
+  // The frames painted with the highlight, and the focus: "frmAction1 frmAction2 | focus=cmdAction1".
+  static std::string highlightAndFocus(InteractiveSession& session) {
+    const std::vector<std::string> state = KeyboardWindow(session.keyboard()).state();
+    std::string shown;
+    for (const std::string& line : state)
+      if (line.find(" frame ") != std::string::npos && field(line, "back") == "0x000080FF")
+        shown += line.substr(0, line.find(' ')) + " ";
+    return shown + "| focus=" + field(state[0], "focus");
+  }
+
+  static std::vector<std::string> sentences(InteractiveSession& session) {
+    std::vector<std::string> said;
+    for (const HostCall& call : session.components().calls())
+      if (call.method == "Communicate") said.push_back(call.stringArgs.at(0));
+    return said;
+  }
+
+  static std::vector<std::string> heard(InteractiveSession& session) {
+    std::vector<std::string> methods;
+    for (const HostCall& call : session.components().calls()) methods.push_back(call.method);
+    return methods;
+  }
+};
+
+TEST_F(InteractiveSessionTest, ASwitchPressDuringTheGroupHighlightSendsNothingAndStepsIntoTheGroup) {
+  for (const std::int16_t key : {Space, Enter}) {
+    SCOPED_TRACE(key == Space ? "Space" : "Enter");
+    InteractiveSession session(options(ScanMode::Group));
+    session.scanStep();
+    ASSERT_EQ(session.highlighted(), (ScanStep{1, 1}));
+    // The group step paints every frame (the hidden Next one too) and leaves
+    // the focus on key One: the press must not reach it.
+    EXPECT_EQ(highlightAndFocus(session), "frmAction1 frmAction2 frmAction3 frmAction4 frmNext | focus=cmdAction1");
+    session.components().clearCalls();
+
+    pressSwitch(session, key);
+    EXPECT_EQ(heard(session), std::vector<std::string>{}) << "the press reached the keyboard";
+    EXPECT_EQ(session.highlighted(), (ScanStep{1, 0}));
+    EXPECT_EQ(highlightAndFocus(session), "frmAction1 | focus=cmdAction1");
+    EXPECT_EQ(session.shownLines().back(), "chose group 1: its keys one by one");
+
+    // Now the press selects key One, which sends the sentence.
+    pressSwitch(session, key);
+    EXPECT_EQ(heard(session), (std::vector<std::string>{"VKPressed", "Communicate"}));
+    EXPECT_EQ(sentences(session), std::vector<std::string>{Sentence});
+    session.scanStep();
+    EXPECT_EQ(session.highlighted(), (ScanStep{1, 1})) << "after a selection the scanner goes back to the group";
+  }
+}
+
+TEST_F(InteractiveSessionTest, InsideTheGroupThePressSelectsTheHighlightedKeyOnly) {
+  InteractiveSession session(options(ScanMode::Group));
+  session.scanStep();
+  pressSwitch(session, Space);
+  session.scanStep();
+  session.scanStep();
+  EXPECT_EQ(highlightAndFocus(session), "frmAction3 | focus=cmdAction3");
+  session.components().clearCalls();
+  pressSwitch(session, Space);
+  EXPECT_EQ(heard(session), std::vector<std::string>{"VKPressed"});
+  EXPECT_EQ(session.shownLines().back(), "selected item 3");
+}
+
+TEST_F(InteractiveSessionTest, APressBeforeTheFirstHighlightSendsNothing) {
+  for (const ScanMode mode : {ScanMode::Item, ScanMode::Group}) {
+    InteractiveSession session(options(mode));
+    session.components().clearCalls();
+    KeyboardWindow(session.keyboard()).pressKey("cmdAction1", Space);
+    EXPECT_EQ(heard(session), std::vector<std::string>{});
+    EXPECT_EQ(session.shownLines().back(), "nothing is highlighted yet: the press chose nothing");
+  }
+}
+
+// PATH for one test: a directory of its own, with or without a fake espeak-ng.
+class SpeechPath {
+ public:
+  SpeechPath() {
+    std::string pattern = (fs::temp_directory_path() / "halmoret-speech-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+    if (const char* path = std::getenv("PATH")) saved_ = path;
+    ::setenv("PATH", dir_.c_str(), 1);
+  }
+  ~SpeechPath() {
+    ::setenv("PATH", saved_.c_str(), 1);
+    fs::remove_all(dir_);
+  }
+  // An espeak-ng that appends its arguments to `runs` and then runs `body`.
+  void fake(const std::string& body) const {
+    const fs::path program = dir_ / "espeak-ng";
+    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >>\"" << runs().string()
+                           << "\"\n" << body;
+    fs::permissions(program, fs::perms::owner_all);
+  }
+  fs::path runs() const { return dir_ / "runs"; }
+  std::string ran() const {
+    std::ostringstream text;
+    text << std::ifstream(runs()).rdbuf();
+    return text.str();
+  }
+
+ private:
+  fs::path dir_;
+  std::string saved_;
+};
+
+// Without a sound device espeak-ng writes the sound library's complaints and
+// its own, and still exits 0.
+constexpr const char* NoSoundDevice =
+    "echo \"ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\" >&2\n"
+    "echo \"ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default\" >&2\n"
+    "echo 'error: No such file or directory' >&2\n";
+
+// The lines the host wrote itself, without the platform's own warnings.
+std::string ourLines(const std::string& standardError) {
+  std::istringstream in(standardError);
+  std::string ours;
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with("halmoret-host: ")) ours += line + "\n";
+  return ours;
+}
+
+void runUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < deadline) forms::runEventLoop(20);
+}
+
+TEST_F(InteractiveSessionTest, SpeechThatCannotWorkIsReportedOnceAndTheSessionGoesOn) {
+  struct Row {
+    const char* name;
+    const char* fake;  // nullptr: no espeak-ng on PATH
+    const char* message;
+  };
+  const Row rows[] = {
+      {"missing", nullptr, "espeak-ng is not installed (not found on PATH); sentences are shown, not spoken"},
+      {"no sound device", NoSoundDevice,
+       "espeak-ng cannot speak (is there a sound device?): error: No such file or directory; sentences are shown, "
+       "not spoken"},
+      {"failing", "exit 3\n", "espeak-ng cannot speak (is there a sound device?): exit status 3; sentences are "
+                              "shown, not spoken"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SpeechPath path;
+    if (row.fake) path.fake(row.fake);
+    testing::internal::CaptureStderr();
+    {
+      InteractiveSession session(options(ScanMode::Item, true));
+      session.scanStep();
+      pressSwitch(session, Space);
+      auto reported = [&] {
+        const std::vector<std::string> lines = session.shownLines();
+        return std::find(lines.begin(), lines.end(), row.message) != lines.end();
+      };
+      runUntil(reported);
+      pressSwitch(session, Space);  // a second sentence, after the report
+      forms::runEventLoop(100);
+      session.scanStep();
+      EXPECT_EQ(session.highlighted(), (ScanStep{1, 0})) << "the scanner went on";
+      EXPECT_EQ(sentences(session), (std::vector<std::string>{Sentence, Sentence}));
+      const std::vector<std::string> lines = session.shownLines();
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), row.message), 1);
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), "sentence: " + Sentence), 2);
+    }
+    EXPECT_EQ(ourLines(testing::internal::GetCapturedStderr()), "halmoret-host: " + std::string(row.message) + "\n");
+    if (row.fake) {
+      EXPECT_EQ(path.ran(), "-v\nel\n" + Sentence + "\n") << "run once, then no more";
+    }
+  }
+}
+
+TEST_F(InteractiveSessionTest, SpeechGetsEachSentenceAsOneArgumentInOrder) {
+  SpeechPath path;
+  path.fake("");
+  testing::internal::CaptureStderr();
+  InteractiveSession session(options(ScanMode::Item, true));
+  session.scanStep();
+  pressSwitch(session, Space);
+  pressSwitch(session, Enter);
+  runUntil([&] { return path.ran().size() >= 2 * ("-v\nel\n" + Sentence + "\n").size(); });
+  EXPECT_EQ(path.ran(), "-v\nel\n" + Sentence + "\n-v\nel\n" + Sentence + "\n");
+  EXPECT_EQ(ourLines(testing::internal::GetCapturedStderr()), "");
+}
+
+TEST_F(InteractiveSessionTest, SpeechPassesTheTextUntouchedByAnyShell) {
+  SpeechPath path;
+  path.fake("");
+  const std::string text = "it's \"$(touch pwned)\" ; `echo x` *  $HOME";
+  int reports = 0;
+  Speaker speaker([&](const std::string&) { ++reports; });
+  speaker.speak(text);
+  runUntil([&] { return !path.ran().empty(); });
+  forms::runEventLoop(100);
+  EXPECT_EQ(path.ran(), "-v\nel\n" + text + "\n");
+  EXPECT_EQ(reports, 0);
+}
+
+}  // namespace
+}  // namespace halmoret::refhost
