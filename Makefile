@@ -1,5 +1,13 @@
-# The two set-up commands. Both install what is missing, configure and build.
-.PHONY: run test bench deps clean
+# The two set-up commands, run and test. Both install what is missing,
+# configure and build. `make` alone lists the targets.
+.PHONY: help run test bench deps clean
+
+help:
+	@echo "make run     the reference host: interactive with a display, the demonstration without one"
+	@echo "make test    build the dev and asan trees and run every test on both"
+	@echo "make bench   build the optimised tree and run the benchmarks"
+	@echo "make deps    install the Debian packages the build, tests and demonstration need"
+	@echo "make clean   remove build/"
 
 deps:
 	@scripts/install-deps

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,31 @@ int usageError(std::string_view what) {
   return 2;
 }
 
+// How many entries the registry holds; none when it cannot be read (the
+// module's own call then fails and says why).
+std::optional<std::size_t> registryEntries() {
+  Result<std::filesystem::path> path = Registry::defaultPath();
+  if (!path) return std::nullopt;
+  Result<Registry> registry = Registry::load(path.value());
+  if (!registry) return std::nullopt;
+  const Registry& r = registry.value();
+  return r.classes().size() + r.interfaces().size() + r.typeLibraries().size();
+}
+
 int serve(const std::string& argument, bool unregister) {
   const std::string path = std::filesystem::absolute(argument).lexically_normal().string();
   Result<Module*> module = Module::load(path);
   if (!module) return failed(module.error());
+  // The module removes its own entries and does not say how many it found:
+  // the registry before and after tells whether it had any.
+  const std::optional<std::size_t> before = unregister ? registryEntries() : std::nullopt;
   const Status done = unregister ? module.value()->unregisterServer() : module.value()->registerServer();
   if (!done) return failed(done.error());
+  if (unregister && before && before == registryEntries()) {
+    std::cout << "Not registered: " << path << " (nothing removed from " << Registry::defaultPath().value().string()
+              << ")\n";
+    return 0;
+  }
   std::cout << (unregister ? "Unregistered " : "Registered ") << path << "\n";
   return 0;
 }

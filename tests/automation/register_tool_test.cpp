@@ -93,6 +93,26 @@ TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {
   EXPECT_EQ(r.out, "Registry " + path().string() + "\nNo classes registered\n");
 }
 
+TEST_F(RegisterToolTest, UnregisteringAModuleThatIsNotRegisteredSaysSo) {
+  const std::string notRegistered =
+      "Not registered: " + fake + " (nothing removed from " + path().string() + ")\n";
+  // No registry file at all.
+  ToolRun r = run({"--unregister", fake});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, notRegistered);
+  EXPECT_EQ(r.err, "");
+
+  // Removed already: the second time there is nothing of it left.
+  ASSERT_EQ(run({fake}).status, 0);
+  r = run({"--unregister", fake});
+  EXPECT_EQ(r.out, "Unregistered " + fake + "\n");
+  const std::string emptied = read();
+  r = run({"--unregister", fake});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, notRegistered);
+  EXPECT_EQ(read(), emptied);
+}
+
 TEST_F(RegisterToolTest, FailuresGoToStandardErrorWithStatusOne) {
   const std::string missing = (fs::path(fake).parent_path() / "libnothere.so").string();
   ToolRun r = run({missing});
