@@ -87,16 +87,16 @@ int main(int argc, char** argv) {
   if (!display) setenv("QT_QPA_PLATFORM", "offscreen", 0);
   forms::Application application(argc, argv);
 
-  if (const automation::Status registered = registerModule(HALMORET_MODULE_PATH, HALMORET_BUILD_REGISTRY);
-      !registered) {
-    std::cerr << "halmoret-host: cannot register the keyboard module " << HALMORET_MODULE_PATH << ": "
+  const HostFiles files = locateHostFiles();
+  if (const automation::Status registered = registerModule(files.module, files.registry); !registered) {
+    std::cerr << "halmoret-host: cannot register the keyboard module " << files.module.string() << ": "
               << toString(registered.error()) << "\n";
     return 1;
   }
 
   switch (options.session) {
     case SessionKind::Script: return runScript(script);
-    case SessionKind::Demo: return runDemo(HALMORET_DEMO_SCREENSHOT);
+    case SessionKind::Demo: return runDemo(files.screenshot.string());
     case SessionKind::Interactive:
     case SessionKind::Default: break;
   }

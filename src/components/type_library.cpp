@@ -1,5 +1,6 @@
 #include "components/type_library.h"
 
+#include "halmoret_version.h"
 #include "host/host_interfaces.h"
 #include "host/progids.h"
 
@@ -44,8 +45,8 @@ const automation::TypeLibrary& typeLibrary() {
   static const automation::TypeLibrary library{
       "Halmoret",
       "{A3C51E07-6D2B-4B8F-9E14-7F0D2C6B5A00}",
-      1,
-      2,
+      HALMORET_VERSION_MAJOR,
+      HALMORET_VERSION_MINOR,
       {automation::standardLibrary(), host::sentenceLibrary(), host::lindquayLibrary()},
       {
           {"Activate", host::progid::Activate, "{A3C51E07-6D2B-4B8F-9E14-7F0D2C6B5A11}", &activateInterface(),

@@ -1,6 +1,6 @@
 #pragma once
-// The "Halmoret" type library, version 1.2: the four creatable classes and
-// their default interfaces.
+// The "Halmoret" type library, of the project's version (halmoret_version.h):
+// the four creatable classes and their default interfaces.
 
 #include "automation/type_library.h"
 

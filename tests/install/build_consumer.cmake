@@ -1,0 +1,40 @@
+# Configures, builds and runs a host's project as the host's own build would:
+# against the Halmoret installed in PREFIX, or with Halmoret's tree TREE
+# included by add_subdirectory. The project writes halmoret-files.txt, the
+# Halmoret files it would run, the keyboard module first.
+#   cmake -DSOURCE=dir -DBUILD=dir (-DPREFIX=dir | -DTREE=dir) -DGENERATOR=g -DCXX=c++
+#         -DCXX_FLAGS=flags -DBUILD_TYPE=type -DEXPECT=regex -P build_consumer.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/consumer_check.cmake)
+file(REMOVE_RECURSE ${BUILD})
+set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+if(PREFIX)
+  list(APPEND configure -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+else()
+  list(APPEND configure -DHALMORET_SOURCE_DIR=${TREE})
+endif()
+run(${configure})
+run(${CMAKE_COMMAND} --build ${BUILD} -j4)
+
+file(READ ${BUILD}/halmoret-files.txt files)
+foreach(file ${files})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "the package names ${file}, which does not exist")
+  endif()
+  if(PREFIX)
+    file(RELATIVE_PATH inside ${PREFIX} ${file})
+    if(inside MATCHES "^[.][.]/")
+      message(FATAL_ERROR "find_package found ${file}, outside the prefix ${PREFIX}")
+    endif()
+  endif()
+endforeach()
+if(TREE)
+  # Included by a host, Halmoret builds its libraries and module, nothing else.
+  foreach(folder tests bench refhost tools)
+    if(EXISTS ${BUILD}/halmoret/${folder})
+      message(FATAL_ERROR "add_subdirectory configured Halmoret's ${folder}/ as well as its libraries")
+    endif()
+  endforeach()
+endif()
+list(GET files 0 module)
+check_consumer(${BUILD}/consumer ${module})

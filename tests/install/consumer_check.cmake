@@ -1,0 +1,20 @@
+# check_consumer(PROGRAM MODULE): runs the consumer program on the keyboard
+# module and fails the test unless it prints EXPECT (a regular expression).
+function(check_consumer program module)
+  execute_process(COMMAND ${program} ${module}
+    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "${EXPECT}")
+    message(FATAL_ERROR "${program} ${module}: exit status ${status}, expected output matching\n${EXPECT}\n"
+      "--- standard output\n${out}--- standard error\n${err}")
+  endif()
+  message(STATUS "${out}")
+endfunction()
+
+# run(COMMAND...): runs a step of the build, failing the test with its output.
+function(run)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    string(REPLACE ";" " " shown "${ARGN}")
+    message(FATAL_ERROR "${shown}: exit status ${status}\n--- standard output\n${out}--- standard error\n${err}")
+  endif()
+endfunction()
