@@ -32,3 +32,8 @@ endforeach()
 
 install(FILES README.md DESTINATION ${HALMORET_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${HALMORET_INSTALL_DOCDIR})
+
+# A host that includes Halmoret's tree packages itself.
+if(PROJECT_IS_TOP_LEVEL)
+  include(cmake/HalmoretDebian.cmake)
+endif()
