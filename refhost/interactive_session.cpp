@@ -65,13 +65,21 @@ class HostWindow final : public QWidget {
 // at the press, Space at the release).
 class SwitchFilter final : public QObject {
  public:
-  // `pressed` returns true when the host keeps the press from the keyboard.
-  explicit SwitchFilter(std::function<bool()> pressed) : pressed_(std::move(pressed)) {
+  // `pressed` returns true when the host keeps the press from the keyboard;
+  // `released` hears the switch's release.
+  SwitchFilter(std::function<bool()> pressed, std::function<void()> released)
+      : pressed_(std::move(pressed)), released_(std::move(released)) {
     QCoreApplication::instance()->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ApplicationDeactivate && !kept_.empty()) {
+      // The release will go to another program: the switch counts as released.
+      kept_.clear();
+      released_();
+      return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
@@ -85,12 +93,15 @@ class SwitchFilter final : public QObject {
     const auto decision = kept_.find(key->key());
     if (decision == kept_.end()) return false;
     const bool kept = decision->second;
-    if (!key->isAutoRepeat()) kept_.erase(decision);
+    if (key->isAutoRepeat()) return kept;
+    kept_.erase(decision);
+    released_();
     return kept;
   }
 
  private:
   std::function<bool()> pressed_;
+  std::function<void()> released_;
   std::map<int, bool> kept_;  // keys held down: kept from the keyboard or not
 };
 
@@ -103,6 +114,7 @@ struct InteractiveSession::Impl {
   void show(ScanStep step);
   bool report(const std::string& what, const Result<Variant>& result);
   bool keepPress();
+  void switchReleased();
 
   HostWindow window;
   ScanPlan plan;
@@ -111,6 +123,7 @@ struct InteractiveSession::Impl {
   ObjectPtr keyboard;
   std::string identity;
   QTimer scanner;
+  bool scanningFailed = false;
   SwitchFilter filter;
 };
 
@@ -121,7 +134,7 @@ InteractiveSession::Impl::Impl(const Options& options)
         std::cout << line << std::endl;
         if (line.starts_with("unhandled ")) window.add(line);
       }),
-      filter([this] { return keepPress(); }) {
+      filter([this] { return keepPress(); }, [this] { switchReleased(); }) {
   session.onHostCall([this](const HostCall& call) {
     window.add(inWords(call, plan.highlighted()));
     if (speaker && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
@@ -160,6 +173,7 @@ void InteractiveSession::Impl::show(ScanStep step) {
   if (!report("scan step", keyboard->invoke("clsLindquay", "Timer",
                                             {Arg::byValue(step.id), Arg::byValue(identity), Arg::byValue(step.type)}))) {
     scanner.stop();
+    scanningFailed = true;
     window.add("scanning stopped");
   }
 }
@@ -174,8 +188,11 @@ bool InteractiveSession::Impl::report(const std::string& what, const Result<Vari
 
 // A press during a group highlight must not reach the keyboard: the group
 // step leaves the focus where it was, often on key One, which would send the
-// sentence.
+// sentence. While the switch is held the highlight stays: Space clicks at its
+// release, and a scan step in between would take the focus, and so the
+// choice, away from the key.
 bool InteractiveSession::Impl::keepPress() {
+  scanner.stop();
   const std::optional<ScanStep> before = plan.highlighted();
   switch (plan.press()) {
     case PressEffect::Select: return false;
@@ -185,10 +202,14 @@ bool InteractiveSession::Impl::keepPress() {
     case PressEffect::EnterGroup:
       window.add("chose group " + std::to_string(before->id) + ": its keys one by one");
       show(*plan.highlighted());
-      if (scanner.isActive()) scanner.start();  // the first key gets a whole interval
       return true;
   }
   return true;
+}
+
+// Each step after a press gets a whole interval.
+void InteractiveSession::Impl::switchReleased() {
+  if (plan.scans() && !scanningFailed) scanner.start();
 }
 
 InteractiveSession::InteractiveSession(const Options& options) : impl_(std::make_unique<Impl>(options)) {}

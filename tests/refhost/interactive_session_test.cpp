@@ -27,6 +27,12 @@ namespace fs = std::filesystem;
 constexpr std::int16_t Space = 32, Enter = 13;
 const std::string Sentence = "όλοι μόνος πάντα άγγελος";
 
+// Runs the event loop until `done`, or for 20 s at most.
+void runUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < deadline) forms::runEventLoop(20);
+}
+
 class InteractiveSessionTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -121,6 +127,29 @@ TEST_F(InteractiveSessionTest, InsideTheGroupThePressSelectsTheHighlightedKeyOnl
   EXPECT_EQ(session.shownLines().back(), "selected item 3");
 }
 
+TEST_F(InteractiveSessionTest, TheHighlightStaysWhileTheSwitchIsHeld) {
+  // Space selects at its release; a step while it is held would move the
+  // focus, and the selection, away from the key the user pressed on.
+  Options o = options(ScanMode::Item);
+  o.intervalMs = 100;
+  InteractiveSession session(o);
+  // The platform's activations of the two new windows arrive late; once
+  // they are through, the keyboard window keeps the focus.
+  forms::runEventLoop(50);
+  const ScanStep held{2, 0};
+  while (session.highlighted() != held) session.scanStep();
+  KeyboardWindow window(session.keyboard());
+  window.keyDown("cmdAction2", Space);
+  session.components().clearCalls();
+  forms::runEventLoop(500);
+  EXPECT_EQ(session.highlighted(), held);
+  window.keyUp("cmdAction2", Space);
+  EXPECT_EQ(heard(session), std::vector<std::string>{"VKPressed"});
+  EXPECT_EQ(session.shownLines().back(), "selected item 2");
+  runUntil([&] { return session.highlighted() != held; });
+  EXPECT_EQ(session.highlighted(), (ScanStep{1, 0})) << "scanning goes on after the release, from the first key";
+}
+
 TEST_F(InteractiveSessionTest, APressBeforeTheFirstHighlightSendsNothing) {
   for (const ScanMode mode : {ScanMode::Item, ScanMode::Group}) {
     InteractiveSession session(options(mode));
@@ -177,11 +206,6 @@ std::string ourLines(const std::string& standardError) {
   for (std::string line; std::getline(in, line);)
     if (line.starts_with("halmoret-host: ")) ours += line + "\n";
   return ours;
-}
-
-void runUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < deadline) forms::runEventLoop(20);
 }
 
 TEST_F(InteractiveSessionTest, SpeechThatCannotWorkIsReportedOnceAndTheSessionGoesOn) {
