@@ -1,0 +1,25 @@
+#pragma once
+// Inside the C interface (automation/halmoret_c.h): how a C function of the
+// runtime, or of a library above it, turns its C++ body into an error
+// number that halmoret_error_number and halmoret_error_text then report.
+
+#include <cstdint>
+#include <utility>
+
+#include "automation/result.h"
+
+namespace halmoret::automation::c {
+
+// Throws error 5, "FUNCTION: NAME is NULL", when `pointer` is null.
+void requireArgument(const void* pointer, const char* function, const char* name);
+
+// Records the outcome for this thread; 0 or the error's number.
+std::int32_t record(const Status& status);
+
+// Runs `body`, catching every error, and records its outcome.
+template <class F>
+std::int32_t run(F&& body) {
+  return record(guardVoid(std::forward<F>(body)));
+}
+
+}  // namespace halmoret::automation::c

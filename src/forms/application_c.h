@@ -1,0 +1,33 @@
+#ifndef HALMORET_FORMS_APPLICATION_C_H
+#define HALMORET_FORMS_APPLICATION_C_H
+/*
+ * The application the keyboards' windows live in, for a host written in C
+ * (forms/application.h for C++). Keyboards can be created only while it is
+ * open, and their timers tick and their windows take input only while the
+ * host runs the event loop. Errors are reported as in
+ * automation/halmoret_c.h.
+ */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opens the application, unless one is open already. `argc` and `argv`, as
+ * main received them, must outlive it; the window system is chosen as the
+ * platform's defaults and QT_QPA_PLATFORM say ("offscreen" needs no display). */
+int32_t halmoret_application_open(int* argc, char** argv);
+/* Closes the application this interface opened; keyboards must be released
+ * first. */
+void halmoret_application_close(void);
+
+/* Runs the event loop for `milliseconds`, delivering input, timer ticks and
+ * painting; 0 delivers what is pending and returns. */
+void halmoret_run_event_loop(int milliseconds);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
