@@ -1,12 +1,15 @@
-# halmoret_add_test(NAME [WIDGETS] SOURCES src... LIBS lib...)
+# halmoret_add_test(NAME [WIDGETS | PLAIN] SOURCES src... LIBS lib...)
 # One test file set becomes one executable and one CTest test. WIDGETS tests
-# get a main that opens the Qt application first. Every test runs on Qt's
+# get a main that opens the Qt application first; PLAIN tests (a C program)
+# have a main of their own and no test framework. Every test runs on Qt's
 # offscreen platform, so none needs a display, and with a registry file of
 # its own, never the user's.
 function(halmoret_add_test name)
-  cmake_parse_arguments(T "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS;PLAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  if(T_WIDGETS)
+  if(T_PLAIN)
+    target_link_libraries(${name} PRIVATE ${T_LIBS})
+  elseif(T_WIDGETS)
     target_link_libraries(${name} PRIVATE ${T_LIBS} halmoret_widgets_test_main GTest::gmock)
   else()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
