@@ -26,11 +26,13 @@ const InterfaceInfo& probeInterface() {
                                       {"Keep", {{"name", VarType::String, true}}},
                                       {"Child", {}},
                                       {"Fail", {}},
+                                      {"Drop", {}},
                                   }};
   return info;
 }
 
-int alive = 0;  // probes not yet ended
+int alive = 0;                   // probes not yet ended
+std::function<void()> onDrop;    // what Drop does, set by the test
 
 class Probe final : public Object {
  public:
@@ -44,6 +46,7 @@ class Probe final : public Object {
                   {"Keep", [](Args&) { return Variant(True); }},
                   {"Child", [](Args&) { return Variant(ObjectPtr(std::make_shared<Probe>())); }},
                   {"Fail", [](Args&) -> Variant { throw Error(errc::Failed, "told to fail"); }},
+                  {"Drop", noArgs([] { onDrop(); })},
               });
   }
   ~Probe() override { --alive; }
@@ -112,6 +115,22 @@ TEST_F(CInterface, AnObjectResultIsAReferenceOfItsOwn) {
   EXPECT_EQ(halmoret_invoke(second, nullptr, "Add", args, 2, &sum), 0);
   halmoret_release(second);
   EXPECT_EQ(alive, 1);
+}
+
+// A callee that releases the caller's only reference while it runs: the
+// object ends after the call, not during it.
+TEST_F(CInterface, TheObjectOutlivesACallThatReleasesIt) {
+  int aliveDuringCall = 0;
+  onDrop = [&] {
+    halmoret_release(probe);
+    probe = nullptr;
+    aliveDuringCall = alive;
+  };
+  halmoret_object* only = probe;
+  EXPECT_EQ(halmoret_invoke(only, nullptr, "Drop", nullptr, 0, nullptr), 0) << halmoret_error_text();
+  onDrop = nullptr;
+  EXPECT_EQ(aliveDuringCall, 1);
+  EXPECT_EQ(alive, 0);
 }
 
 // Each bad call fails with the number and text the C++ runtime gives for

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "automation/class_table.h"
+#include "host/host_interfaces.h"
 #include "host/host_services.h"
 #include "host/progids.h"
 #include "refhost/host_components.h"
@@ -102,6 +103,33 @@ TEST_F(HostContract, GetClassIdOfAnUnknownProgIdFails) {
     EXPECT_EQ(e.number(), errc::CannotCreate);
     EXPECT_EQ(e.description(), "Can't create object: no class is registered as \"Nobody.Here\"");
   }
+}
+
+// The public descriptions a host implements and calls, member by member: by
+// reference exactly where the keyboard passes a variable.
+TEST(HostInterfaces, SayWhatTheContractSays) {
+  struct Case {
+    const automation::InterfaceInfo& info;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {classIdInterface(), {"GetClassID(ProgID s)"}},
+      {hubInterface(),
+       {"VKInit(Kind i2, Version s, &CLSID s)", "VKPressed(&CLSID s)", "VKGoNext(&CLSID s)", "VKRemoveMe(&CLSID s)"}},
+      {sentenceInterface(), {"Communicate(&Text s, &CLSID s)"}},
+      {configurationInterface(), {"Configure(Data s, PubID s)"}},
+      {lindquayInterface(),
+       {"Timer(ID i2, CLSID s, nType i2)", "SetColor(BgColor i4, FgColor i4, DirectedScanning i2)", "NextVK(CLSID s)",
+        "CloseVK()", "HideVK()"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info.name);
+    std::vector<std::string> members;
+    for (const automation::MemberInfo& m : c.info.members) members.push_back(automation::signature(m));
+    EXPECT_EQ(members, c.members);
+  }
+  EXPECT_EQ(VKInitKind, 1);
+  EXPECT_STREQ(VKInitVersion, "1.2.3.4. ");
 }
 
 // A hub that writes into the identity it receives by reference must not
