@@ -1,8 +1,9 @@
 /* A host written in C, through the C interface only: it opens the
  * application, registers the keyboard module by its entry point and its own
  * host components by C callbacks, creates Halmoret.Scannable by ProgID, sets
- * the colours, runs three scan steps and a press, and checks what its hub
- * heard, and that the keyboard's and the host's errors reach it intact. */
+ * the colours, runs three scan steps, a press and the sentence (arguments by
+ * reference), and checks what its hub and sentence component heard, and that
+ * the keyboard's and the host's errors reach it intact. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -58,6 +59,11 @@ static int32_t vk_pressed(void* context, const char* class_id) {
   return 0;
 }
 
+static int32_t communicate(void* context, const char* text, const char* class_id) {
+  hear(context, "Communicate %s %s", text, class_id);
+  return 0;
+}
+
 static int32_t timer(halmoret_object* keyboard, int16_t id, const char* identity) {
   halmoret_arg args[3];
   args[0].value = halmoret_variant_i2(id);
@@ -94,6 +100,7 @@ int main(int argc, char** argv) {
   halmoret_object* keyboard = NULL;
   halmoret_arg progid;
   halmoret_arg colours[3];
+  halmoret_arg test[2];
   halmoret_variant identity;
   char expected[LineSize];
   int waited;
@@ -104,6 +111,7 @@ int main(int argc, char** argv) {
   callbacks.context = &hub;
   callbacks.vk_init = vk_init;
   callbacks.vk_pressed = vk_pressed;
+  callbacks.communicate = communicate;
 
   CHECK(halmoret_application_open(&argc, argv) == 0);
   if (!register_module()) return 1;
@@ -138,6 +146,16 @@ int main(int argc, char** argv) {
   CHECK(halmoret_invoke(keyboard, NULL, "frmObj_Pressed", NULL, 0, NULL) == 0);
   snprintf(expected, sizeof expected, "VKPressed %s", identity.value.string);
   CHECK(hub.count == 2 && strcmp(hub.heard[1], expected) == 0);
+
+  /* The window's Test event with 1 sends the sentence; both by reference. */
+  test[0].value = halmoret_variant_i2(1);
+  test[1].value = halmoret_variant_string("όλοι μόνος πάντα άγγελος");
+  test[0].by_ref = test[1].by_ref = 1;
+  CHECK(halmoret_invoke(keyboard, "_Scannable", "frmObj_Test", test, 2, NULL) == 0);
+  snprintf(expected, sizeof expected, "Communicate όλοι μόνος πάντα άγγελος %s", identity.value.string);
+  CHECK(hub.count == 3 && strcmp(hub.heard[2], expected) == 0);
+  CHECK(test[1].value.type == HALMORET_STRING && strcmp(test[1].value.value.string, "όλοι μόνος πάντα άγγελος") == 0);
+  halmoret_variant_clear(&test[1].value);
 
   /* The hub's refusal is the keyboard's failure, and the runtime's checks hold. */
   hub.fail_next_press = 1;
