@@ -26,12 +26,14 @@ void Object::implement(const InterfaceInfo& info, std::vector<std::pair<std::str
 }
 
 Result<Variant> Object::invoke(std::string_view member, Args args) {
+  const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
   for (const Bound& b : bound_)
     if (const MemberInfo* m = b.info->find(member)) return call(b, *m, args);
   return Error(errc::NoMember, "Object doesn't support this property or method: " + std::string(member));
 }
 
 Result<Variant> Object::invoke(std::string_view interfaceName, std::string_view member, Args args) {
+  const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
   for (const Bound& b : bound_) {
     if (b.info->name != interfaceName && b.info->iid != interfaceName) continue;
     if (const MemberInfo* m = b.info->find(member)) return call(b, *m, args);

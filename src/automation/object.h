@@ -2,9 +2,13 @@
 // An automation object: one or more dispatch interfaces, the first the
 // default, each member invoked by name with a list of arguments.
 // Objects live in ObjectPtr (reference counted); releasing the last reference
-// destroys the object, and the destructor holds its termination steps.
+// destroys the object, and the destructor holds its termination steps. An
+// object holds a reference to itself for the length of each call it serves,
+// so a host that releases it from inside that call (a callback of the
+// object's own) ends it only when the call returns.
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +20,7 @@
 
 namespace halmoret::automation {
 
-class Object {
+class Object : public std::enable_shared_from_this<Object> {
  public:
   Object() = default;
   Object(const Object&) = delete;

@@ -22,7 +22,7 @@ Scannable::Scannable() : strClassID(host::GetClassID(host::progid::Publisher)), 
                 {"frmObj_Navigate", [this](Args& a) { return frmObj_Navigate(a[0].get().toI2()), Variant(); }},
                 {"frmObj_Pressed", noArgs([this] { frmObj_Pressed(); })},
                 {"frmObj_GoNextVK", noArgs([this] { frmObj_GoNextVK(); })},
-                {"frmObj_Reset", noArgs([this] { keyboard_.PaintAllFrames(window(), automation::False); })},
+                {"frmObj_Reset", noArgs([this] { keyboard_.PaintAllFrames(*window(), automation::False); })},
                 {"frmObj_Test",
                  [this](Args& a) { return frmObj_Test(a[0].get().toI2(), a[1].get().toString()), Variant(); }},
             });
@@ -32,24 +32,23 @@ Scannable::Scannable() : strClassID(host::GetClassID(host::progid::Publisher)), 
             {
                 {"Timer",
                  [this](Args& a) {
-                   keyboard_.scanStep(window(), a[0].get().toI2(), a[1].get().toString(), a[2].get().toI2());
+                   keyboard_.scanStep(*window(), a[0].get().toI2(), a[1].get().toString(), a[2].get().toI2());
                    return Variant();
                  }},
                 {"SetColor",
                  [this](Args& a) {
-                   keyboard_.SetColor(window(), static_cast<core::Colour>(a[0].get().toI4()),
+                   keyboard_.SetColor(*window(), static_cast<core::Colour>(a[0].get().toI4()),
                                       static_cast<core::Colour>(a[1].get().toI4()), a[2].get().toI2());
                    return Variant();
                  }},
-                {"NextVK", [this](Args& a) { return keyboard_.JumpToNextKey(window(), a[0].get().toString()), Variant(); }},
+                {"NextVK", [this](Args& a) { return keyboard_.JumpToNextKey(*window(), a[0].get().toString()), Variant(); }},
                 {"CloseVK", noArgs([this] { terminate(); })},
-                {"HideVK", noArgs([this] { window().setVisible(false); })},
+                {"HideVK", noArgs([this] { window()->setVisible(false); })},
             });
   implement(automation::windowOwnerInterface(),
-            {{"hWnd", [this](Args&) { return Variant(static_cast<std::int32_t>(window().nativeHandle())); }}});
+            {{"hWnd", [this](Args&) { return Variant(static_cast<std::int32_t>(window()->nativeHandle())); }}});
 
-  frmObj = sharedWindow();
-  frmObj->events().connect(&sink_);
+  frmObj = holdSharedWindow(sink_);
   try {
     frmObj->Init(automation::True);
     frmObj->setStrClassID(strClassID);
@@ -61,45 +60,45 @@ Scannable::Scannable() : strClassID(host::GetClassID(host::progid::Publisher)), 
     frmObj->show();
   } catch (...) {
     // No object comes of a failed creation, so nothing may point back at it.
-    frmObj->events().disconnect(&sink_);
+    releaseSharedWindow(frmObj, sink_);
     throw;
   }
 }
 
 Scannable::~Scannable() {
-  if (!frmObj) return;
-  frmObj->events().disconnect(&sink_);
-  if (!frmObj->closed()) frmObj->unload();
+  if (frmObj) releaseSharedWindow(frmObj, sink_);
 }
 
-window::FrmHalmoret& Scannable::window() const {
+std::shared_ptr<window::FrmHalmoret> Scannable::window() const {
   if (!frmObj) throw Error(errc::ObjectNotSet, "the keyboard window is closed");
-  return *frmObj;
+  return frmObj;
 }
 
+// Unloads the window when this is its last holder; the other Scannables
+// that hold it keep a working keyboard.
 void Scannable::terminate() {
-  window().unload();
-  frmObj->events().disconnect(&sink_);
+  releaseSharedWindow(window(), sink_);
   frmObj.reset();
 }
 
 void Scannable::Configuration_Configure(const std::string& Data) {
+  // The hub may close the window from inside VKInit: each step looks again.
   if (Data == "Visible") {
-    window().SendInit();
-    window().setVisible(true);
-    window().setFocus();
+    window()->SendInit();
+    window()->setVisible(true);
+    window()->setFocus();
   } else if (Data == "Invisible") {
-    window().setVisible(false);
+    window()->setVisible(false);
     host::VKRemoveMe(strClassID);
   } else if (Data == "Resize") {
-    window().ToggleToolWindow();
+    window()->ToggleToolWindow();
   }
 }
 
 void Scannable::frmObj_Navigate(std::int16_t KeyCode) {
   keyboard_.navigateCursor(KeyCode);
-  if (window().DirectedScanning() != 0)
-    keyboard_.MoveHighlight(window());
+  if (window()->DirectedScanning() != 0)
+    keyboard_.MoveHighlight(*window());
   else
     frmObj_Pressed();
 }
@@ -108,7 +107,7 @@ void Scannable::frmObj_Pressed() { host::VKPressed(strClassID); }
 
 void Scannable::frmObj_GoNextVK() {
   host::Hub hub;
-  keyboard_.PaintAllFrames(window(), automation::False);
+  keyboard_.PaintAllFrames(*window(), automation::False);
   hub.VKGoNext(strClassID);
 }
 

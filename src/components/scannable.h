@@ -3,9 +3,10 @@
 // Default interface `_Scannable` (the window's event handlers, callable by the
 // host too), plus `Configuration`, `clsLindquay` and `WindowOwner`.
 //
-// Every Scannable of a process shares one keyboard window. After CloseVK, or
-// after another Scannable closed the shared window, calls that need the
-// window fail with "the keyboard window is closed"; the others still work.
+// Every Scannable of a process shares one keyboard window, loaded while any
+// of them holds it (components/shared_window.h). After CloseVK, calls that
+// need the window fail with "the keyboard window is closed"; the others still
+// work, and so do the other Scannables.
 
 #include <memory>
 #include <string>
@@ -28,7 +29,10 @@ class Scannable final : public automation::Object {
   ~Scannable() override;
 
  private:
-  window::FrmHalmoret& window() const;
+  // The window, held for the length of the caller's full expression: a call
+  // out to the host inside it may close the window or end this object, so
+  // every step asks again. Fails with 91 once this object has no window.
+  std::shared_ptr<window::FrmHalmoret> window() const;
   void terminate();
 
   void Configuration_Configure(const std::string& Data);

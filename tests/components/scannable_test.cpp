@@ -291,18 +291,63 @@ TEST_F(ScannableTest, TwoScannablesShareOneWindowAndOneRegistration) {
   EXPECT_EQ(&formOf(kb), &formOf(second));
   forms::runEventLoop(1200);
   EXPECT_EQ(heard(), (std::vector<std::string>{"host Pindrel.clsClassID.GetClassID(s \"Halmoret.Publisher\")", vkInit()}));
+  host.clearCalls();
+  forms::click(formOf(kb), "cmdAction2");
+  EXPECT_EQ(heard(), std::vector<std::string>{hub("VKPressed")}) << "one click, one press, whoever holds the window";
+}
 
-  // When one closes the shared window, the other's calls fail cleanly too.
-  ASSERT_TRUE(call(second, "clsLindquay", "CloseVK").ok());
-  Result<Variant> step = timer(kb, 1, 0);
-  ASSERT_FALSE(step.ok());
-  EXPECT_EQ(step.error().description(), "the keyboard window is closed");
+// A host replacing its keyboard: the one that ends, first or second, leaves
+// the other a working keyboard; the last one to end takes the window away.
+TEST_F(ScannableTest, AScannableThatEndsLeavesTheOthersTheirKeyboard) {
+  struct Case {
+    const char* name;
+    bool endTheNewer;
+    bool byCloseVk;
+  };
+  const Case cases[] = {
+      {"older released", false, false},
+      {"older closed with CloseVK", false, true},
+      {"newer released", true, false},
+      {"newer closed with CloseVK", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectPtr older = create("Halmoret.Scannable");
+    ObjectPtr newer = create("Halmoret.Scannable");
+    ASSERT_TRUE(older && newer);
+    ObjectPtr& ending = c.endTheNewer ? newer : older;
+    ObjectPtr survivor = c.endTheNewer ? older : newer;
+    const auto handle = survivor->invoke("WindowOwner", "hWnd", {}).value().toI4();
+    if (c.byCloseVk)
+      ASSERT_TRUE(call(ending, "clsLindquay", "CloseVK").ok());
+    else
+      ending.reset();
+    host.clearCalls();
 
-  // A Scannable made after the window was unloaded gets a fresh one.
-  ObjectPtr third = create("Halmoret.Scannable");
-  ASSERT_TRUE(third);
-  EXPECT_TRUE(formOf(third).visible());
-  EXPECT_TRUE(timer(third, 1, 0).ok());
+    ASSERT_TRUE(setColor(survivor, 0).ok());
+    ASSERT_TRUE(timer(survivor, 1, 0).ok());
+    forms::Form& form = formOf(survivor);
+    EXPECT_EQ(highlighted(form), std::vector<std::string>{"frmAction1"});
+    forms::click(form, "cmdAction1");
+    EXPECT_EQ(heard(), (std::vector<std::string>{hub("VKPressed"), sentence()}));
+    ASSERT_TRUE(configure(survivor, "Invisible").ok());
+    ASSERT_TRUE(configure(survivor, "Visible").ok());
+    EXPECT_TRUE(form.visible());
+    EXPECT_TRUE(unhandled.empty());
+
+    // The fixture's keyboard still holds the window too: with it and the
+    // survivor gone, the window goes.
+    survivor.reset();
+    older.reset();
+    newer.reset();
+    EXPECT_NE(forms::formFromHandle(handle), nullptr);
+    ASSERT_TRUE(call(kb, "clsLindquay", "CloseVK").ok());
+    EXPECT_EQ(forms::formFromHandle(handle), nullptr);
+    kb = create("Halmoret.Scannable");  // a fresh window for the next case
+    ASSERT_TRUE(kb);
+    EXPECT_TRUE(formOf(kb).visible());
+    EXPECT_TRUE(timer(kb, 1, 0).ok());
+  }
 }
 
 TEST_F(ScannableTest, ReleasingTheLastReferenceUnloadsTheWindow) {

@@ -1,0 +1,159 @@
+// A host that calls back into the keyboard while the keyboard is calling it.
+// Every host call site × every action a host may take from inside that call:
+// the keyboard must come out of each with success or a clean error, and the
+// sanitizer build must find nothing wrong on the way.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "automation/events.h"
+#include "forms/application.h"
+#include "forms/scripted_input.h"
+#include "forms/virtual_keys.h"
+#include "keyboard_fixture.h"
+
+namespace halmoret::components::testing {
+namespace {
+
+namespace errc = automation::errc;
+
+class ReentrancyTest;
+
+struct Site {
+  const char* name;
+  const char* method;  // the host method inside which the host acts
+  std::function<void(ReentrancyTest&)> prepare;
+  std::function<Result<Variant>(ReentrancyTest&)> trigger;
+};
+
+struct Action {
+  const char* name;
+  std::function<void(ReentrancyTest&)> run;
+};
+
+class ReentrancyTest : public KeyboardTest,
+                       public ::testing::WithParamInterface<std::tuple<Site, Action>> {
+ public:
+  ReentrancyTest() {
+    automation::setUnhandledReporter(
+        [this](const automation::Error& e, std::string_view) { errors.push_back({"unhandled", e}); });
+  }
+
+  using KeyboardTest::call;
+  using KeyboardTest::configure;
+  using KeyboardTest::create;
+  using KeyboardTest::setColor;
+  using KeyboardTest::timer;
+
+  // Runs a call of the host's, which must also end in success or a clean error.
+  void hostCall(const char* what, const Result<Variant>& r) {
+    if (!r) errors.push_back({what, r.error()});
+  }
+  Result<Variant> click(const char* control) {
+    return automation::guard([&] { return forms::click(*form, control), Variant(); });
+  }
+  Result<Variant> pressKey(const char* control, std::int16_t key) {
+    return automation::guard([&] { return forms::pressKey(*form, control, key), Variant(); });
+  }
+
+  ObjectPtr kb;                 // the host's only reference to the keyboard it acts on
+  std::vector<ObjectPtr> kept;  // keyboards the host created on the way
+  forms::Form* form = nullptr;
+  std::vector<std::pair<std::string, automation::Error>> errors;
+
+ protected:
+  void SetUp() override {
+    kb = create("Halmoret.Scannable");
+    ASSERT_TRUE(kb);
+    form = &formOf(kb);
+    host.clearCalls();
+  }
+  void TearDown() override {
+    host.setListener({});
+    kb.reset();
+    kept.clear();
+    forms::runEventLoop(0);
+  }
+};
+
+const Site sites[] = {
+    {"GetClassID_during_creation", "GetClassID", nullptr,
+     [](ReentrancyTest& t) -> Result<Variant> {
+       Result<ObjectPtr> made = automation::CreateObject("Halmoret.Scannable");
+       if (!made) return made.error();
+       t.kept.push_back(made.value());
+       return Variant();
+     }},
+    {"VKInit_from_Visible", "VKInit", nullptr, [](ReentrancyTest& t) { return t.configure(t.kb, "Visible"); }},
+    {"VKInit_from_Timer1_tick", "VKInit", nullptr,
+     [](ReentrancyTest&) -> Result<Variant> { return forms::runEventLoop(1300), Variant(); }},
+    {"VKPressed", "VKPressed", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); },
+     [](ReentrancyTest& t) { return t.click("cmdAction1"); }},  // Pressed, then Test
+    {"VKGoNext", "VKGoNext", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 1)); },
+     [](ReentrancyTest& t) { return t.pressKey("cmdNext", forms::vk::Space); }},
+    {"VKRemoveMe", "VKRemoveMe", nullptr, [](ReentrancyTest& t) { return t.configure(t.kb, "Invisible"); }},
+    {"Communicate", "Communicate", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 1)); },
+     [](ReentrancyTest& t) { return t.click("cmdAction1"); }},
+};
+
+const Action actions[] = {
+    {"release_last_reference", [](ReentrancyTest& t) { t.kb.reset(); }},
+    {"CloseVK", [](ReentrancyTest& t) { t.hostCall("CloseVK", t.call(t.kb, "clsLindquay", "CloseVK")); }},
+    {"Timer", [](ReentrancyTest& t) { t.hostCall("Timer", t.timer(t.kb, 2, 0)); }},
+    {"SetColor", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); }},
+    {"Visible", [](ReentrancyTest& t) { t.hostCall("Visible", t.configure(t.kb, "Visible")); }},
+    {"Invisible", [](ReentrancyTest& t) { t.hostCall("Invisible", t.configure(t.kb, "Invisible")); }},
+    {"Resize", [](ReentrancyTest& t) { t.hostCall("Resize", t.configure(t.kb, "Resize")); }},
+    {"HideVK", [](ReentrancyTest& t) { t.hostCall("HideVK", t.call(t.kb, "clsLindquay", "HideVK")); }},
+    // Long enough for a pending registration tick to come in.
+    {"nested_event_loop", [](ReentrancyTest&) { forms::runEventLoop(1200); }},
+    {"release_then_create",
+     [](ReentrancyTest& t) {
+       t.kb.reset();
+       t.kept.push_back(t.create("Halmoret.Scannable"));
+     }},
+};
+
+TEST_P(ReentrancyTest, EndsInSuccessOrACleanError) {
+  const auto& [site, action] = GetParam();
+  if (site.prepare) site.prepare(*this);
+  bool fired = false;
+  host.setListener([&, method = std::string(site.method)](const refhost::HostCall& c) {
+    if (fired || c.method != method) return;
+    fired = true;
+    action.run(*this);
+  });
+  hostCall("the call at the site", site.trigger(*this));
+  host.setListener({});
+  ASSERT_TRUE(fired) << "the keyboard never called " << site.method;
+
+  // A keyboard's window that is closed, or a focus it cannot give to a window
+  // hidden meanwhile: nothing else may come of it.
+  const std::set<std::int32_t> clean = {errc::ObjectNotSet, errc::InvalidCall};
+  for (const auto& [what, e] : errors)
+    EXPECT_TRUE(clean.count(e.number())) << what << ": " << automation::toString(e);
+
+  // Whatever is left of the keyboards still answers.
+  if (kb) {
+    Result<Variant> step = timer(kb, 1, 2);
+    if (!step) {
+      EXPECT_TRUE(clean.count(step.error().number())) << automation::toString(step.error());
+    }
+  }
+  for (const ObjectPtr& other : kept) {
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(configure(other, "Visible").ok());
+    EXPECT_TRUE(timer(other, 2, 0).ok());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySiteAndAction, ReentrancyTest,
+                         ::testing::Combine(::testing::ValuesIn(sites), ::testing::ValuesIn(actions)),
+                         [](const ::testing::TestParamInfo<ReentrancyTest::ParamType>& info) {
+                           return std::string(std::get<0>(info.param).name) + "__" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+}  // namespace halmoret::components::testing
