@@ -145,9 +145,9 @@ class Form {
   WindowHandle nativeHandle() const;
 
   struct Impl;
-  Impl& impl() const { return *impl_; }
 
  private:
+  friend struct FormAccess;  // the kit's own code, through forms/form_p.h
   std::unique_ptr<Impl> impl_;
 };
 

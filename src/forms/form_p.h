@@ -63,4 +63,10 @@ struct Form::Impl {
 // The failure of setFocus on `target` while it or its window is hidden.
 automation::Error hiddenFocus(const std::string& target, const std::string& why);
 
+// The state behind a form, for the kit's own files: a host, which sees only
+// forms/form.h, cannot reach it.
+struct FormAccess {
+  static Form::Impl& impl(const Form& form) { return *form.impl_; }
+};
+
 }  // namespace halmoret::forms

@@ -10,7 +10,7 @@
 
 namespace halmoret::forms {
 
-inline QWidget* widgetOf(const Form& form) { return form.impl().widget; }
+inline QWidget* widgetOf(const Form& form) { return FormAccess::impl(form).widget; }
 
 // The widget of a frame or button; nullptr for a timer or an unknown name.
 inline QWidget* widgetOf(const Form& form, std::string_view control) {

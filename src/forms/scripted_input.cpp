@@ -69,23 +69,26 @@ void keyUp(Form& form, std::string_view control, std::int16_t keyCode) {
 }
 
 std::string focusOwner(const Form& form) {
-  form.impl().requireAlive();
-  const QWidget* window = form.impl().widget;
+  const Form::Impl& impl = FormAccess::impl(form);
+  impl.requireAlive();
+  const QWidget* window = impl.widget;
   if (!window->isVisible() || QApplication::activeWindow() != window) return {};
   const QWidget* focused = QApplication::focusWidget();
-  for (const ButtonImpl* button : form.impl().buttons)
+  for (const ButtonImpl* button : impl.buttons)
     if (focused && button->widget() == focused) return button->name();
   return form.name();
 }
 
 bool isToolWindow(const Form& form) {
-  form.impl().requireAlive();
-  return form.impl().toolWindow();
+  const Form::Impl& impl = FormAccess::impl(form);
+  impl.requireAlive();
+  return impl.toolWindow();
 }
 
 void saveScreenshot(const Form& form, const std::string& path) {
-  form.impl().requireAlive();
-  QWidget* window = form.impl().widget;
+  const Form::Impl& impl = FormAccess::impl(form);
+  impl.requireAlive();
+  QWidget* window = impl.widget;
   if (!window->isVisible())
     throw Error(errc::InvalidCall, "cannot take a screenshot of " + form.name() + ": the window is hidden");
   QPixmap picture;
