@@ -4,17 +4,12 @@
 # Halmoret files it would run, the keyboard module first.
 #   cmake -DSOURCE=dir -DBUILD=dir (-DPREFIX=dir | -DTREE=dir) -DGENERATOR=g -DCXX=c++
 #         -DCXX_FLAGS=flags -DBUILD_TYPE=type -DEXPECT=regex -P build_consumer.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/consumer_check.cmake)
-file(REMOVE_RECURSE ${BUILD})
-set(configure ${CMAKE_COMMAND} -S ${SOURCE} -B ${BUILD} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 if(PREFIX)
-  list(APPEND configure -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  build_project(${SOURCE} ${BUILD} -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
 else()
-  list(APPEND configure -DHALMORET_SOURCE_DIR=${TREE})
+  build_project(${SOURCE} ${BUILD} -DHALMORET_SOURCE_DIR=${TREE})
 endif()
-run(${configure})
-run(${CMAKE_COMMAND} --build ${BUILD} -j4)
 
 file(READ ${BUILD}/halmoret-files.txt files)
 foreach(file ${files})

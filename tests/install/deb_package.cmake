@@ -4,7 +4,7 @@
 # the checks of installed_binaries.cmake on what it holds.
 #   cmake -DBUILD_TREE=dir -DWORK=dir -DLIBDIR=lib -DMODULEDIR=lib/halmoret -DVERSION_MAJOR=1
 #         -P deb_package.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/consumer_check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 foreach(tool dpkg-deb dpkg-shlibdeps)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})

@@ -5,7 +5,7 @@
 # the build; shared libraries carry the major version in their SONAME; only
 # the reference host loads QtTest.
 #   cmake -DPREFIX=dir -DLIBDIR=lib -DMODULEDIR=lib/halmoret -DVERSION_MAJOR=1 -P installed_binaries.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/consumer_check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 file(GLOB programs LIST_DIRECTORIES false ${PREFIX}/bin/*)
 file(GLOB_RECURSE libraries LIST_DIRECTORIES false ${PREFIX}/${LIBDIR}/*.so*)
 if(NOT programs OR NOT libraries)

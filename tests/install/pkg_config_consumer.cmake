@@ -3,7 +3,7 @@
 # and runs it on the module pkg-config names.
 #   cmake -DSOURCE=consumer.cpp -DBUILD=dir -DPREFIX=dir -DLIBDIR=lib -DVERSION=1.2 -DCXX=c++
 #         -DCXX_FLAGS=flags -DEXPECT=regex -P pkg_config_consumer.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/consumer_check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 find_program(PKG_CONFIG pkg-config)
 if(NOT PKG_CONFIG)
   message("SKIP: pkg-config is not installed (scripts/install-deps installs it)")

@@ -1,3 +1,6 @@
+# The steps of building and running a host's project, shared by the install
+# tests' scripts.
+
 # check_consumer(PROGRAM MODULE): runs the consumer program on the keyboard
 # module and fails the test unless it prints EXPECT (a regular expression).
 function(check_consumer program module)
@@ -17,4 +20,14 @@ function(run)
     string(REPLACE ";" " " shown "${ARGN}")
     message(FATAL_ERROR "${shown}: exit status ${status}\n--- standard output\n${out}--- standard error\n${err}")
   endif()
+endfunction()
+
+# build_project(SOURCE BUILD configure-args...): configures and builds a
+# host's project in a fresh BUILD folder, with the compiler, flags and build
+# type of the tree under test (GENERATOR, CXX, CXX_FLAGS, BUILD_TYPE).
+function(build_project source build)
+  file(REMOVE_RECURSE ${build})
+  run(${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE} ${ARGN})
+  run(${CMAKE_COMMAND} --build ${build} -j4)
 endfunction()
