@@ -31,3 +31,14 @@ function(build_project source build)
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE} ${ARGN})
   run(${CMAKE_COMMAND} --build ${build} -j4)
 endfunction()
+
+# check_found_in_prefix(BUILD): find_package in the project built in BUILD
+# found the Halmoret of PREFIX, not one installed elsewhere.
+function(check_found_in_prefix build)
+  file(STRINGS ${build}/CMakeCache.txt found REGEX "^Halmoret_DIR:")
+  string(REGEX REPLACE "^[^=]*=" "" found "${found}")
+  file(RELATIVE_PATH inside ${PREFIX} "${found}")
+  if(NOT found OR inside MATCHES "^[.][.]/")
+    message(FATAL_ERROR "find_package found Halmoret in \"${found}\", not in the prefix ${PREFIX}")
+  endif()
+endfunction()
