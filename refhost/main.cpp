@@ -15,6 +15,7 @@
 #include "refhost/module_registration.h"
 #include "refhost/options.h"
 #include "refhost/script_runner.h"
+#include "refhost/window_system.h"
 
 namespace {
 
@@ -84,8 +85,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!display) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const WindowSystemCheck windows = checkWindowSystem(chooseWindowSystem(), platformPluginDirectories());
+  if (!windows.problem.empty()) {
+    std::cerr << "halmoret-host: cannot open windows on " << windows.problem << "\n";
+    return 1;
+  }
+  setenv("QT_QPA_PLATFORM", windows.platform.c_str(), 1);
+  guardWindowSystemStart(windows.platform);
   forms::Application application(argc, argv);
+  windowSystemStarted();
 
   const HostFiles files = locateHostFiles();
   if (const automation::Status registered = registerModule(files.module, files.registry); !registered) {
