@@ -43,6 +43,7 @@ void Keyboard::SetColor(Window& window, Colour BgColor, Colour FgColor,
                         std::int16_t DirectedScanning) {
   BgColor_ = BgColor;
   FgColor_ = FgColor;
+  window.setHighlightColour(FgColor);
   window.setDirectedScanning(DirectedScanning);
   const automation::Bool16 directed = automation::toBool16(window.DirectedScanning() != 0);
   ShowNextKey(window, directed);

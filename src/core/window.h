@@ -55,6 +55,9 @@ class Window {
   virtual void setWidth(std::int32_t twips) = 0;
   virtual void setHeight(std::int32_t twips) = 0;
 
+  // The frame colour that marks a highlighted key, for assistive technology.
+  virtual void setHighlightColour(Colour colour) = 0;
+
   // The directed-scanning mode as the host last gave it.
   virtual std::int16_t DirectedScanning() const = 0;
   virtual void setDirectedScanning(std::int16_t mode) = 0;

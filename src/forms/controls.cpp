@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "automation/error.h"
+#include "forms/accessibility_p.h"
 #include "forms/form_p.h"
 #include "forms/handlers_p.h"
 #include "forms/qt_convert_p.h"
@@ -49,6 +50,7 @@ void FrameImpl::setBackColor(Colour colour) {
   form_.requireAlive();
   colour_ = colour;
   widget_->setColour(colour);
+  highlightMayHaveChanged(form_);
 }
 
 void FrameImpl::layout() {

@@ -27,6 +27,8 @@ class FrameImpl final : public Frame {
   QWidget* widget() const { return widget_; }
   void release();
 
+  bool highlightAnnounced = false;  // as last told to assistive technology
+
  private:
   Form::Impl& form_;
   std::string name_;

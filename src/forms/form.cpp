@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include "automation/error.h"
+#include "forms/accessibility_p.h"
 #include "forms/controls_p.h"
 #include "forms/form_p.h"
 #include "forms/handle_table_p.h"
 #include "forms/handlers_p.h"
 #include "forms/qt_convert_p.h"
+#include "forms/window_manager_p.h"
 
 namespace halmoret::forms {
 
@@ -23,6 +25,10 @@ void requireBorderStyle(const std::string& form, std::int16_t style) {
     throw Error(errc::InvalidCall, "form " + form + ": border style " + std::to_string(style) +
                                        " is not supported (2 sizable, 3 fixed dialog)");
 }
+
+// Wayland tells no client where its window is: the compositor places it, and
+// Qt reads the position as 0, 0. There the position stays as last set.
+bool windowSystemTellsPosition() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 }  // namespace
 
@@ -44,6 +50,7 @@ Form::Impl::Impl(std::string formName, std::string formCaption, std::int16_t sty
   widget->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint);
   widget->setFont(captionFont());
+  installAccessibleFaces();
   applyGeometry();
   handle = registerHandle(*this);
 }
@@ -110,9 +117,11 @@ Rect Form::Impl::outerGeometry() const {
   Rect r = outer;
   // Keep the twips as set while the widget is where they put it, so a value
   // written is the value read; follow the widget once it has moved.
-  if (g.x() != twipsToPixels(outer.left + BorderThickness, dx)) r.left = pixelsToTwips(g.x(), dx) - BorderThickness;
-  if (g.y() != twipsToPixels(outer.top + NonClientHeight - BorderThickness, dy))
-    r.top = pixelsToTwips(g.y(), dy) - (NonClientHeight - BorderThickness);
+  if (windowSystemTellsPosition()) {
+    if (g.x() != twipsToPixels(outer.left + BorderThickness, dx)) r.left = pixelsToTwips(g.x(), dx) - BorderThickness;
+    if (g.y() != twipsToPixels(outer.top + NonClientHeight - BorderThickness, dy))
+      r.top = pixelsToTwips(g.y(), dy) - (NonClientHeight - BorderThickness);
+  }
   if (g.width() != std::max(0, twipsToPixels(outer.width - NonClientWidth, dx)))
     r.width = pixelsToTwips(g.width(), dx) + NonClientWidth;
   if (g.height() != std::max(0, twipsToPixels(outer.height - NonClientHeight, dy)))
@@ -299,6 +308,18 @@ bool Form::unloaded() const { return impl_->state == Impl::State::Unloaded; }
 void Form::onLoad(std::function<void()> handler) { impl_->loadHandler = std::move(handler); }
 
 void Form::unload() { impl_->unload(); }
+
+void Form::presentAsKeyboard(std::string resourceName) {
+  impl_->requireAlive();
+  impl_->keyboardResource = std::move(resourceName);
+  forms::presentAsKeyboard(*impl_);
+}
+
+void Form::setHighlightColour(Colour colour) {
+  impl_->requireAlive();
+  impl_->highlightColour = colour;
+  highlightMayHaveChanged(*impl_);
+}
 
 WindowHandle Form::nativeHandle() const {
   impl_->requireAlive();

@@ -141,6 +141,17 @@ class Form {
   void onLoad(std::function<void()> handler);
   void unload();
 
+  // Before the form is first shown: its window is an on-screen keyboard's.
+  // It stays above ordinary windows, has no task-bar or pager entry and no
+  // minimize or maximize, and `resourceName` names it for window-manager
+  // rules (on X11 the WM_CLASS instance and the window role; the class is the
+  // caption). The tool-window style still applies on top of this.
+  void presentAsKeyboard(std::string resourceName);
+  // The frame colour that marks a highlighted key. Frames of this colour,
+  // and the buttons they surround, are selected for assistive technology,
+  // and each change is announced; until it is set, none is.
+  void setHighlightColour(Colour colour);
+
   // Valid from construction until unload; see forms/window_style.h.
   WindowHandle nativeHandle() const;
 

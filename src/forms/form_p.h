@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct Form::Impl {
   State state = State::Designed;
   std::function<void()> loadHandler;
   std::int32_t exStyle = 0;
+  std::string keyboardResource;          // empty for an ordinary window
+  std::optional<Colour> highlightColour;  // see Form::setHighlightColour
+  bool highlightAnnouncementPending = false;
   WindowHandle handle = 0;
   std::vector<std::unique_ptr<Control>> owned;
   std::vector<Control*> controls;

@@ -2,6 +2,7 @@
 // For the kit's own tests and benchmarks only, never for a host: the Qt
 // widgets behind a form and its controls.
 
+#include <QPushButton>
 #include <QWidget>
 #include <string_view>
 
@@ -18,6 +19,13 @@ inline QWidget* widgetOf(const Form& form, std::string_view control) {
   if (auto* frame = dynamic_cast<FrameImpl*>(c)) return frame->widget();
   if (auto* button = dynamic_cast<ButtonImpl*>(c)) return button->widget();
   return nullptr;
+}
+
+// Whether a button's caption, as the layout wraps it, lies wholly inside the
+// button's contents: no word cut, no line clipped.
+inline bool captionFits(const QPushButton& button) {
+  const QRect area = captionArea(button);
+  return area.contains(button.fontMetrics().boundingRect(area, CaptionFlags, button.text()));
 }
 
 }  // namespace halmoret::forms

@@ -5,6 +5,8 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <algorithm>
 #include <vector>
 
@@ -93,24 +95,37 @@ QFont captionFont() {
   return QApplication::font();
 }
 
+void ButtonWidget::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  painter.drawControl(QStyle::CE_PushButton, option);
+  style()->drawItemText(&painter, captionArea(*this), CaptionFlags, palette(), isEnabled(), text(),
+                        QPalette::ButtonText);
+}
+
+QRect captionArea(const QPushButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
 void showCaption(QPushButton& button, const QString& caption) {
-  constexpr int padding = 8;  // the style's frame and margins, in pixels
   constexpr qreal smallest = 6;
   QFont font = QApplication::font(&button);
-  const auto widest = [&](const QStringList& lines) {
+  const QRect area = captionArea(button);
+  // Smaller while a word is wider than the button, or the wrapped lines
+  // taller than it.
+  const auto fits = [&] {
     const QFontMetrics metrics(font);
-    int width = 0;
-    for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
-    return width;
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      if (metrics.horizontalAdvance(word) > area.width()) return false;
+    return metrics.boundingRect(area, CaptionFlags, caption).height() <= area.height();
   };
-  QStringList lines{caption};
-  if (widest(lines) + padding > button.width()) {
-    lines = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    while (widest(lines) + padding > button.width() && font.pointSizeF() > smallest)
-      font.setPointSizeF(font.pointSizeF() - 0.5);
-  }
+  while (!fits() && font.pointSizeF() > smallest) font.setPointSizeF(font.pointSizeF() - 0.5);
   button.setFont(font);
-  button.setText(lines.join(QLatin1Char('\n')));
+  button.setText(caption);
 }
 
 }  // namespace halmoret::forms

@@ -19,6 +19,7 @@ class FormWidget final : public QWidget {
  public:
   explicit FormWidget(Form::Impl* owner) : owner_(owner) {}
   void detach() { owner_ = nullptr; }
+  Form::Impl* owner() const { return owner_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -52,6 +53,9 @@ class ButtonWidget final : public QPushButton {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // The caption wraps between words where it is too wide: the layout does
+  // it, the text stays whole for whoever reads it.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   ButtonImpl* owner_;
@@ -60,8 +64,11 @@ class ButtonWidget final : public QPushButton {
 // The font of every form: one whose family carries Greek glyphs.
 QFont captionFont();
 
-// A caption too wide for its button is shown on one line a word, in a
+// A caption too wide for its button is wrapped between its words, in a
 // smaller type if need be, so that it stays readable instead of being cut.
 void showCaption(QPushButton& button, const QString& caption);
+// Where a button's caption is drawn, and how.
+QRect captionArea(const QPushButton& button);
+inline constexpr int CaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
 }  // namespace halmoret::forms

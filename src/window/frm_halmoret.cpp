@@ -41,6 +41,7 @@ FrmHalmoret::FrmHalmoret()
     }
   }
   form_->onLoad([this] { Form_Load(); });
+  form_->presentAsKeyboard(layout::ResourceName);
 }
 
 FrmHalmoret::~FrmHalmoret() = default;
@@ -101,6 +102,8 @@ void FrmHalmoret::setVisible(bool visible) { open().setVisible(visible); }
 void FrmHalmoret::show() { open().show(); }
 void FrmHalmoret::setFocus() { open().setFocus(); }
 void FrmHalmoret::setBorderStyle(std::int16_t style) { open().setBorderStyle(style); }
+
+void FrmHalmoret::setHighlightColour(core::Colour colour) { open().setHighlightColour(colour); }
 forms::WindowHandle FrmHalmoret::nativeHandle() const { return open().nativeHandle(); }
 
 void FrmHalmoret::unload() { form_->unload(); }

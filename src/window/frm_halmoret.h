@@ -58,6 +58,7 @@ class FrmHalmoret final : public core::Window {
   void show();  // modeless
   void setFocus() override;
   void setBorderStyle(std::int16_t style) override;
+  void setHighlightColour(core::Colour colour) override;
   forms::WindowHandle nativeHandle() const;
 
   // Idempotent; the window is closed afterwards.

@@ -11,6 +11,8 @@ namespace halmoret::window::layout {
 
 inline constexpr const char* FormName = "frmHalmoret";
 inline constexpr const char* Caption = "Halmoret";
+// The name window-manager rules know the keyboard by.
+inline constexpr const char* ResourceName = "halmoret-keyboard";
 inline constexpr forms::Twips ClientWidth = 3240;
 inline constexpr forms::Twips ClientHeight = 1905;
 inline constexpr forms::Colour FrameColour = 0x00C0C0FF;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,11 @@ class FakeWindow final : public Window {
   void setHeight(std::int32_t twips) override;
   std::int16_t DirectedScanning() const override { return directedScanning_; }
   void setDirectedScanning(std::int16_t mode) override { directedScanning_ = mode; }
+  void setHighlightColour(Colour colour) override { highlightColour = colour; }
 
   bool visible = true;
   std::int16_t borderStyle = 3;
+  std::optional<Colour> highlightColour;
   // Name of the control that last took focus, WindowName for the window
   // itself, empty before any focus request succeeded.
   std::string focused;

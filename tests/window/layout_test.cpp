@@ -57,13 +57,11 @@ TEST_F(LayoutTest, TwelveControlsInDeclarationOrder) {
       const auto& button = dynamic_cast<const forms::CommandButton&>(*window->form().find(e.name));
       EXPECT_EQ(button.caption(), e.caption);
       EXPECT_EQ(button.tabIndex(), e.tabIndex);
-      // The caption is shown whole: a long one on a line a word, each line
-      // within the button.
+      // The caption is the whole text, wrapped between words by the layout
+      // where it is too wide, and drawn within the button.
       const auto* widget = static_cast<QPushButton*>(forms::widgetOf(window->form(), e.name));
-      QString shown = widget->text();
-      for (const QString& line : shown.split(QLatin1Char('\n')))
-        EXPECT_LE(widget->fontMetrics().horizontalAdvance(line), widget->width()) << e.name;
-      EXPECT_EQ(shown.replace(QLatin1Char('\n'), QLatin1Char(' ')), QString::fromUtf8(e.caption));
+      EXPECT_EQ(widget->text(), QString::fromUtf8(e.caption));
+      EXPECT_TRUE(forms::captionFits(*widget)) << e.name;
     }
   }
 }

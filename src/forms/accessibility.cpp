@@ -1,0 +1,164 @@
+#include "forms/accessibility_p.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPushButton>
+
+#include "forms/controls_p.h"
+#include "forms/form_p.h"
+#include "forms/qt_convert_p.h"
+#include "forms/widgets_p.h"
+
+namespace halmoret::forms {
+
+namespace {
+
+bool contains(const Rect& outer, const Rect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+         inner.top + inner.height <= outer.top + outer.height;
+}
+
+// The form behind a frame's or button's widget; nullptr once it is unloaded.
+Form::Impl* formOf(const QWidget* widget) {
+  const auto* form = dynamic_cast<const FormWidget*>(widget ? widget->parentWidget() : nullptr);
+  return form ? form->owner() : nullptr;
+}
+
+const FrameImpl* frameOf(const Form::Impl& form, const QWidget* widget) {
+  for (const auto& control : form.owned)
+    if (const auto* frame = dynamic_cast<const FrameImpl*>(control.get()); frame && frame->widget() == widget)
+      return frame;
+  return nullptr;
+}
+
+// A frame surrounds the first button that lies wholly inside it.
+const ButtonImpl* buttonInside(const Form::Impl& form, const FrameImpl& frame) {
+  for (const ButtonImpl* button : form.buttons)
+    if (contains(frame.geometry(), button->geometry())) return button;
+  return nullptr;
+}
+
+const FrameImpl* frameAround(const Form::Impl& form, const ButtonImpl& button) {
+  for (const auto& control : form.owned)
+    if (const auto* frame = dynamic_cast<const FrameImpl*>(control.get());
+        frame && buttonInside(form, *frame) == &button)
+      return frame;
+  return nullptr;
+}
+
+bool highlighted(const Form::Impl& form, const FrameImpl& frame) {
+  return form.highlightColour && frame.backColor() == *form.highlightColour;
+}
+
+class FormFace final : public QAccessibleWidget {
+ public:
+  explicit FormFace(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+};
+
+class FrameFace final : public QAccessibleWidget {
+ public:
+  explicit FrameFace(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Grouping) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t != QAccessible::Name) return QAccessibleWidget::text(t);
+    const Form::Impl* form = formOf(widget());
+    const FrameImpl* frame = form ? frameOf(*form, widget()) : nullptr;
+    const ButtonImpl* button = frame ? buttonInside(*form, *frame) : nullptr;
+    return button ? toQString(button->caption()) : QString();
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    const Form::Impl* form = formOf(widget());
+    const FrameImpl* frame = form ? frameOf(*form, widget()) : nullptr;
+    s.selected = frame && highlighted(*form, *frame);
+    return s;
+  }
+};
+
+class ButtonFace final : public QAccessibleWidget {
+ public:
+  explicit ButtonFace(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return button()->text();
+    return QAccessibleWidget::text(t);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    // A button outside the form's client area (Command1) is in the tab order
+    // but not on the screen.
+    if (const QWidget* parent = widget()->parentWidget(); parent && !parent->rect().intersects(widget()->geometry()))
+      s.offscreen = true;
+    const Form::Impl* form = formOf(widget());
+    const auto* owner = static_cast<const ButtonWidget*>(widget())->owner();
+    const FrameImpl* frame = form && owner ? frameAround(*form, *owner) : nullptr;
+    s.selected = frame && highlighted(*form, *frame);
+    return s;
+  }
+
+  QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+  void doAction(const QString& action) override {
+    if (action == pressAction())
+      button()->click();
+    else
+      QAccessibleWidget::doAction(action);
+  }
+
+ private:
+  QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+};
+
+QAccessibleInterface* faceOf(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  if (dynamic_cast<FormWidget*>(widget)) return new FormFace(widget);
+  if (dynamic_cast<FrameWidget*>(widget)) return new FrameFace(widget);
+  if (dynamic_cast<ButtonWidget*>(widget)) return new ButtonFace(widget);
+  return nullptr;
+}
+
+void announceSelected(QWidget* widget) {
+  if (!widget) return;
+  QAccessible::State changed;
+  changed.selected = true;
+  QAccessibleStateChangeEvent event(widget, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void announceHighlight(Form::Impl& form) {
+  form.highlightAnnouncementPending = false;
+  for (const auto& control : form.owned) {
+    auto* frame = dynamic_cast<FrameImpl*>(control.get());
+    if (!frame || !frame->widget()) continue;
+    const bool now = highlighted(form, *frame);
+    if (now == frame->highlightAnnounced) continue;
+    frame->highlightAnnounced = now;
+    announceSelected(frame->widget());
+    if (const ButtonImpl* button = buttonInside(form, *frame)) announceSelected(button->widget());
+  }
+}
+
+}  // namespace
+
+void installAccessibleFaces() {
+  // Factories installed later are asked first, so these come before Qt's
+  // own faces of plain widgets and push buttons.
+  static const bool installed = (QAccessible::installFactory(faceOf), true);
+  (void)installed;
+}
+
+void highlightMayHaveChanged(Form::Impl& form) {
+  if (!QAccessible::isActive() || form.highlightAnnouncementPending || !form.widget) return;
+  form.highlightAnnouncementPending = true;
+  QMetaObject::invokeMethod(
+      form.widget,
+      [widget = form.widget] {
+        if (widget && widget->owner()) announceHighlight(*widget->owner());
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace halmoret::forms

@@ -1,0 +1,22 @@
+#pragma once
+// Inside the kit: how forms, frames and buttons appear to assistive
+// technology (AT-SPI on Linux) beyond Qt's defaults. A form is a window named
+// by its caption; a button is a push button named by its whole caption, not
+// showing while it lies outside the form; a frame is a panel named after the
+// button it surrounds. Both are selected while the frame shows the form's
+// highlight colour. No host includes this.
+
+#include "forms/form.h"
+
+namespace halmoret::forms {
+
+// Once per process, with a Qt application running.
+void installAccessibleFaces();
+
+// A frame's colour or the highlight colour changed. Once the event loop runs
+// again, each key whose highlight is not what was last announced gets one
+// state-change event (selected) on its frame and its button, so that a scan
+// step that repaints every frame announces only what it changed.
+void highlightMayHaveChanged(Form::Impl& form);
+
+}  // namespace halmoret::forms
