@@ -120,11 +120,11 @@ QAccessibleInterface* faceOf(const QString&, QObject* object) {
   return nullptr;
 }
 
-void announceSelected(QWidget* widget) {
+// Qt's AT-SPI bridge turns a selection event, not a state-change event, into
+// "object:state-changed:selected" with the new state.
+void announceSelected(QWidget* widget, bool selected) {
   if (!widget) return;
-  QAccessible::State changed;
-  changed.selected = true;
-  QAccessibleStateChangeEvent event(widget, changed);
+  QAccessibleEvent event(widget, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
   QAccessible::updateAccessibility(&event);
 }
 
@@ -136,8 +136,8 @@ void announceHighlight(Form::Impl& form) {
     const bool now = highlighted(form, *frame);
     if (now == frame->highlightAnnounced) continue;
     frame->highlightAnnounced = now;
-    announceSelected(frame->widget());
-    if (const ButtonImpl* button = buttonInside(form, *frame)) announceSelected(button->widget());
+    announceSelected(frame->widget(), now);
+    if (const ButtonImpl* button = buttonInside(form, *frame)) announceSelected(button->widget(), now);
   }
 }
 

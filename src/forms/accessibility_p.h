@@ -15,8 +15,8 @@ void installAccessibleFaces();
 
 // A frame's colour or the highlight colour changed. Once the event loop runs
 // again, each key whose highlight is not what was last announced gets one
-// state-change event (selected) on its frame and its button, so that a scan
-// step that repaints every frame announces only what it changed.
+// event (AT-SPI: state-changed:selected) on its frame and its button, so
+// that a scan step that repaints every frame announces only what it changed.
 void highlightMayHaveChanged(Form::Impl& form);
 
 }  // namespace halmoret::forms

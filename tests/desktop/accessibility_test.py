@@ -1,0 +1,206 @@
+#!/usr/bin/python3
+"""The keyboard as a screen reader sees it over AT-SPI.
+
+Runs the line host (the program given as the only argument), creates a
+scanning keyboard and checks its accessible tree: the window, a push button
+per key named by its whole caption, a panel per frame named after its key,
+the key outside the window not showing. Then each scan step (item, all keys,
+group, another keyboard's) and each directed move must announce exactly the
+keys whose highlight changed, as state-changed:selected on the button and
+its frame. Prints the tree. Run it through with_accessibility_bus.sh under
+Xvfb; exit code 77 means skipped.
+"""
+
+import queue
+import subprocess
+import sys
+import threading
+import time
+
+try:
+    import pyatspi
+    from gi.repository import GLib
+except ImportError as e:
+    print(f"SKIPPED: no AT-SPI client for Python ({e}); scripts/install-deps installs python3-pyatspi")
+    sys.exit(77)
+
+ONE, TWO, THREE, FOUR, NEXT = "Ένα", "Δύο", "Τρία", "Τέσσερα", "Επόμενο Πληκτρολόγιο"
+KEYS = [ONE, TWO, THREE, FOUR, NEXT]
+OTHER_KEYBOARD = 's:"{00000000-0000-0000-0000-000000000000}"'
+
+# command, keys now highlighted, keys that take the focus (None: unchanged)
+STEPS = [
+    ("call kb clsLindquay.Timer i2:3 id i2:0", {THREE}, THREE),
+    ("call kb clsLindquay.Timer i2:1 id i2:0", {ONE}, ONE),
+    ("call kb clsLindquay.Timer i2:9 id i2:2", set(KEYS), None),
+    ("call kb clsLindquay.Timer i2:3 id i2:0", {THREE}, THREE),
+    ("call kb clsLindquay.Timer i2:1 id i2:1", set(KEYS), None),
+    (f"call kb clsLindquay.Timer i2:1 {OTHER_KEYBOARD} i2:0", set(), None),
+    # Directed scanning: K right, M down, J left from key One.
+    ("call kb SetColor i4:0x00F0F0F0 i4:0x000000C0 i2:1", set(), None),
+    ("key kb cmdAction1 K", {TWO}, TWO),
+    ("key kb cmdAction2 M", {FOUR}, FOUR),
+    ("key kb cmdAction4 J", {THREE}, THREE),
+    ("key kb cmdAction3 M", {NEXT}, NEXT),
+]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAILED:", message)
+
+
+class Host:
+    def __init__(self, program):
+        self.process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        encoding="utf-8", bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def run(self, command):
+        """Runs one script line; its result line, pumping AT-SPI meanwhile."""
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            pump(0.01)
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                continue
+            if line == "ok" or line.startswith(("error", "malformed")):
+                check(line == "ok", f"{command}: {line}")
+                return line
+        sys.exit(f"the host did not answer {command!r}")
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait(timeout=30)
+
+
+def pump(seconds):
+    context = GLib.MainContext.default()
+    end = time.time() + seconds
+    while True:
+        while context.iteration(False):
+            pass
+        if time.time() >= end:
+            return
+        time.sleep(0.01)
+
+
+def states(accessible):
+    return accessible.getState()
+
+
+def application_of(pid):
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == pid:
+                return app
+        pump(0.2)
+    sys.exit(f"the host (pid {pid}) did not appear on the accessibility bus")
+
+
+def children(accessible):
+    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+
+
+def print_tree(accessible, depth=0):
+    shown = [pyatspi.stateToString(s) for s in (pyatspi.STATE_SHOWING, pyatspi.STATE_FOCUSABLE, pyatspi.STATE_SELECTED)
+             if states(accessible).contains(s)]
+    print(f"{'  ' * depth}{accessible.getRoleName()} {accessible.name!r} [{', '.join(shown)}]")
+    for child in children(accessible):
+        print_tree(child, depth + 1)
+
+
+def keyboard_window(app):
+    windows = [w for w in children(app) if w.name == "Halmoret"]
+    check(len(windows) == 1, f"one window named Halmoret, found {len(windows)}")
+    return windows[0]
+
+
+def check_tree(window):
+    check(window.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW),
+          f"the keyboard window's role is {window.getRoleName()}")
+    buttons = {c.name: c for c in children(window) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON}
+    panels = {c.name: c for c in children(window) if c.getRole() == pyatspi.ROLE_PANEL}
+    check(sorted(buttons) == sorted(KEYS + ["Command1"]), f"push buttons named by their captions: {sorted(buttons)}")
+    check(sorted(panels) == sorted(KEYS), f"a panel named after each key: {sorted(panels)}")
+    for name in (ONE, TWO, THREE, FOUR):
+        check(states(buttons[name]).contains(pyatspi.STATE_SHOWING), f"{name} is showing")
+        check(states(panels[name]).contains(pyatspi.STATE_SHOWING), f"the frame of {name} is showing")
+    # Outside the window: in the tab order, never on the screen.
+    check(states(buttons["Command1"]).contains(pyatspi.STATE_FOCUSABLE), "Command1 is focusable")
+    check(not states(buttons["Command1"]).contains(pyatspi.STATE_SHOWING), "Command1 is not showing")
+    check(not states(buttons[NEXT]).contains(pyatspi.STATE_SHOWING), "the hidden Next key is not showing")
+    for name, accessible in list(buttons.items()) + list(panels.items()):
+        check(not states(accessible).contains(pyatspi.STATE_SELECTED), f"{name} is not highlighted before a step")
+    return buttons, panels
+
+
+def main():
+    host = Host(sys.argv[1])
+    events = []
+
+    def heard(event):
+        if event.host_application is None or event.host_application.get_process_id() != host.process.pid:
+            return
+        events.append((event.type, event.source.getRole(), event.source.name, event.detail1))
+
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:selected", "object:state-changed:focused")
+
+    host.run("create kb Halmoret.Scannable")
+    host.run("wait 1300")
+    host.run("call kb SetColor i4:0x00F0F0F0 i4:0x000000C0 i2:0")
+    pump(0.5)
+    window = keyboard_window(application_of(host.process.pid))
+    print("The accessible tree of the keyboard window (role, name, [states]):")
+    print_tree(window)
+    buttons, panels = check_tree(window)
+
+    highlighted = set()
+    for command, now, focus in STEPS:
+        events.clear()
+        host.run(command)
+        expected = {(role, name, int(name in now)) for name in highlighted ^ now
+                    for role in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PANEL)}
+        deadline = time.time() + 5
+        heard_selected = set()
+        while time.time() < deadline:
+            pump(0.05)
+            heard_selected = {(role, name, value) for kind, role, name, value in events
+                              if kind == "object:state-changed:selected"}
+            if heard_selected >= expected:
+                break
+        pump(0.3)  # anything more would be announced by now
+        selected_events = [(role, name, value) for kind, role, name, value in events
+                           if kind == "object:state-changed:selected"]
+        check(sorted(selected_events) == sorted(expected),
+              f"{command}: announced {sorted(selected_events)}, expected {sorted(expected)}")
+        if focus:
+            check(("object:state-changed:focused", pyatspi.ROLE_PUSH_BUTTON, focus, 1) in events,
+                  f"{command}: the focus moved to {focus}")
+        for name in KEYS:
+            for accessible in (buttons[name], panels[name]):
+                check(states(accessible).contains(pyatspi.STATE_SELECTED) == (name in now),
+                      f"{command}: {accessible.getRoleName()} {name} selected is {name in now}")
+        highlighted = now
+    check(states(buttons[NEXT]).contains(pyatspi.STATE_SHOWING), "in directed scanning the Next key is showing")
+
+    host.close()
+    if failures:
+        print(f"{len(failures)} checks failed")
+        sys.exit(1)
+    print("all checks passed")
+
+
+main()
