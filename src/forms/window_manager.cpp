@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
@@ -54,22 +55,89 @@ void describeToX11(QWidget& widget, const Form::Impl& form) {
   xcb_flush(connection);
 }
 
+xcb_connection_t* connectionOf(const QWidget& widget) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 && widget.isVisible() ? x11->connection() : nullptr;
+}
+
+// Whether the window manager has taken the mapped window (it sets WM_STATE).
+bool managed(xcb_connection_t* connection, xcb_window_t window) {
+  const xcb_atom_t wmState = atom(connection, "WM_STATE");
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
+  const bool result = reply && reply->value_len > 0;
+  std::free(reply);
+  return result;
+}
+
+// Asks the window manager to add states to a window it manages, as EWMH
+// has clients do for a mapped window.
+void addStates(xcb_connection_t* connection, xcb_window_t window, const char* first, const char* second) {
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+  if (!tree) return;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = atom(connection, "_NET_WM_STATE");
+  message.data.data32[0] = 1;  // add
+  message.data.data32[1] = atom(connection, first);
+  message.data.data32[2] = atom(connection, second);
+  message.data.data32[3] = 1;  // from an application
+  xcb_send_event(connection, 0, tree->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  std::free(tree);
+}
+
+// Once the window manager has the mapped window, the states again: the
+// tool-window style hides the window and shows it at once, and a manager
+// still withdrawing it from before forgets what was written before the map
+// (seen with openbox: the keyboard then went under a window raised later).
+void settle(QWidget& widget) {
+  xcb_connection_t* connection = connectionOf(widget);
+  if (!connection) return;
+  const auto window = static_cast<xcb_window_t>(widget.winId());
+  addStates(connection, window, "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR");
+  addStates(connection, window, "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE");
+  xcb_flush(connection);
+}
+
 class KeyboardPresenter final : public QObject {
  public:
-  KeyboardPresenter(QWidget& widget, const Form::Impl& form) : QObject(&widget), form_(form) {
+  KeyboardPresenter(QWidget& widget, const Form::Impl& form) : QObject(&widget), widget_(widget), form_(form) {
     widget.installEventFilter(this);
+    waiting_.setInterval(50);
+    QObject::connect(&waiting_, &QTimer::timeout, this, [this] { waitForTheManager(); });
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Show comes after the native window is made and before it is mapped.
-    if (event->type() == QEvent::Show && watched->isWidgetType() && QGuiApplication::platformName() == "xcb")
-      describeToX11(*static_cast<QWidget*>(watched), form_);
+    if (watched != &widget_ || event->type() != QEvent::Show || QGuiApplication::platformName() != "xcb")
+      return false;
+    describeToX11(widget_, form_);
+    triesLeft_ = 100;  // five seconds
+    waiting_.start();
     return false;
   }
 
  private:
+  void waitForTheManager() {
+    xcb_connection_t* connection = connectionOf(widget_);
+    if (!connection || --triesLeft_ <= 0) {
+      waiting_.stop();  // hidden again, or no window manager
+      return;
+    }
+    if (!managed(connection, static_cast<xcb_window_t>(widget_.winId()))) return;
+    waiting_.stop();
+    settle(widget_);
+  }
+
+  QWidget& widget_;
   const Form::Impl& form_;
+  QTimer waiting_;
+  int triesLeft_ = 0;
 };
 
 }  // namespace

@@ -1,0 +1,283 @@
+// The keyboard window on a real X server (run through run_under_xvfb.sh).
+//
+// WindowManager (under openbox, through with_openbox.sh): what the window
+// manager reads from the keyboard window, before and after the "Resize"
+// style and after hiding; a window of another program raised over it does
+// not cover it, and a scan step takes the focus back. It also leaves the
+// README's picture of the keyboard in the build tree (keyboard.png).
+//
+// HighDpi (with QT_FONT_DPI=192): the window is exactly twice its pixel
+// size at 96 DPI, and no caption is cut.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "core/keyboard.h"
+#include "forms/qt_access_p.h"
+#include "window/frm_halmoret.h"
+
+namespace halmoret::window {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kPicture = "keyboard.png";
+constexpr core::Colour kPale = 0x00F0F0F0;
+constexpr core::Colour kStrong = 0x000000C0;
+const QColor kDesignFrame(0xFF, 0xC0, 0xC0);
+
+// Output of an X client, "" when it fails.
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess p;
+  p.start(program, arguments);
+  if (!p.waitForFinished(10000) || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
+    return {};
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString xprop(WId window, const char* property) {
+  return run("xprop", {"-id", QString::number(window), property}).trimmed();
+}
+
+QString rootProperty(const char* property) { return run("xprop", {"-root", property}).trimmed(); }
+
+// Polls until `done` holds, the event loop running; false after 5 seconds.
+bool eventually(const std::function<bool()>& done) {
+  for (int i = 0; i < 100; ++i) {
+    if (done()) return true;
+    QTest::qWait(50);
+  }
+  return done();
+}
+
+QString hex(WId window) { return "0x" + QString::number(window, 16); }
+
+QWidget* widget(FrmHalmoret& window) { return forms::widgetOf(window.form()); }
+
+// The screen's pixels over a frame of the keyboard, clear of its button.
+QColor onScreenOverFrame(FrmHalmoret& window, const char* frame) {
+  QWidget* f = forms::widgetOf(window.form(), frame);
+  const QPoint p = f->mapToGlobal(QPoint(3, 3));
+  const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
+  return shot.pixelColor(0, 0);
+}
+
+class WindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (rootProperty("_NET_SUPPORTING_WM_CHECK").indexOf("window id") < 0)
+      GTEST_SKIP() << "no window manager on this display: run me through with_openbox.sh";
+    window.Init(automation::False);
+    window.setTop(1500);
+    window.setLeft(1500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(window)));
+    ASSERT_TRUE(eventually([&] { return !xprop(id(), "_NET_WM_ALLOWED_ACTIONS").contains("not found"); }))
+        << "the window manager did not take the keyboard window";
+  }
+  void TearDown() override {
+    window.unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  WId id() { return widget(window)->winId(); }
+  // Until the window manager has taken the window as a keyboard of `type`.
+  void waitUntilManaged(const char* type) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(window)));
+    ASSERT_TRUE(eventually([&] {
+      const QString state = xprop(id(), "_NET_WM_STATE");
+      return state.contains("_NET_WM_STATE_ABOVE") && state.contains("_NET_WM_STATE_SKIP_TASKBAR") &&
+             state.contains("_NET_WM_STATE_SKIP_PAGER") && xprop(id(), "_NET_WM_WINDOW_TYPE").contains(type);
+    })) << type << ": " << xprop(id(), "_NET_WM_WINDOW_TYPE").toStdString() << "; "
+        << xprop(id(), "_NET_WM_STATE").toStdString();
+  }
+
+  FrmHalmoret window;
+};
+
+// What the window manager holds, the same in every state but the type.
+void expectOnScreenKeyboard(WId id, const char* type, const char* when) {
+  SCOPED_TRACE(when);
+  for (const char* property :
+       {"WM_CLASS", "WM_WINDOW_ROLE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_ALLOWED_ACTIONS"})
+    std::cout << "  " << xprop(id, property).toStdString() << "\n";
+  EXPECT_EQ(xprop(id, "WM_CLASS"), "WM_CLASS(STRING) = \"halmoret-keyboard\", \"Halmoret\"");
+  EXPECT_EQ(xprop(id, "WM_WINDOW_ROLE"), "WM_WINDOW_ROLE(STRING) = \"halmoret-keyboard\"");
+  EXPECT_THAT(xprop(id, "_NET_WM_WINDOW_TYPE").toStdString(), HasSubstr(type));
+  const std::string state = xprop(id, "_NET_WM_STATE").toStdString();
+  for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+    EXPECT_THAT(state, HasSubstr(s));
+  const std::string actions = xprop(id, "_NET_WM_ALLOWED_ACTIONS").toStdString();
+  EXPECT_THAT(actions, Not(HasSubstr("_NET_WM_ACTION_MAXIMIZE")));
+  EXPECT_THAT(actions, Not(HasSubstr("_NET_WM_ACTION_FULLSCREEN")));
+  // Openbox offers minimize to every utility window, the tool-window style's.
+  if (std::string(type) == "_NET_WM_WINDOW_TYPE_TOOLBAR") {
+    EXPECT_THAT(actions, Not(HasSubstr("_NET_WM_ACTION_MINIMIZE")));
+  }
+}
+
+TEST_F(WindowManager, KeyboardWindowStaysAnOnScreenKeyboardInEveryStyle) {
+  std::cout << "designed:\n";
+  expectOnScreenKeyboard(id(), "_NET_WM_WINDOW_TYPE_TOOLBAR", "designed");
+
+  const struct {
+    const char* when;
+    std::function<void()> change;
+    const char* type;
+  } rows[] = {
+      {"Resize once: the tool window", [&] { window.ToggleToolWindow(); }, "_NET_WM_WINDOW_TYPE_UTILITY"},
+      {"Resize twice: back", [&] { window.ToggleToolWindow(); }, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
+      {"hidden and shown again", [&] {
+         window.setVisible(false);
+         QTest::qWait(200);
+         window.setVisible(true);
+       }, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
+  };
+  for (const auto& row : rows) {
+    row.change();
+    waitUntilManaged(row.type);
+    std::cout << row.when << ":\n";
+    expectOnScreenKeyboard(id(), row.type, row.when);
+  }
+}
+
+// Another program's window, raised over the keyboard and active; it prints
+// its window id, then waits to be killed.
+class Cover {
+ public:
+  explicit Cover(const QString& self) {
+    process_.start(self, {"--cover"});
+    EXPECT_TRUE(process_.waitForReadyRead(10000)) << "the covering window did not start";
+    id_ = process_.readLine().trimmed();
+  }
+  ~Cover() {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  const QString& id() const { return id_; }
+
+ private:
+  QProcess process_;
+  QString id_;
+};
+
+TEST_F(WindowManager, AWindowRaisedOverTheKeyboardDoesNotCoverItAndAScanStepTakesTheFocusBack) {
+  for (const bool tool : {false, true}) {
+    SCOPED_TRACE(tool ? "tool window" : "designed");
+    if (tool) window.ToggleToolWindow();
+    waitUntilManaged(tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    const Cover cover(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
+        << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+    // Bottom to top: the keyboard stays above the window raised last.
+    const QString stacking = rootProperty("_NET_CLIENT_LIST_STACKING");
+    EXPECT_GT(stacking.indexOf(hex(id())), stacking.indexOf(cover.id())) << stacking.toStdString();
+    EXPECT_TRUE(eventually([&] { return onScreenOverFrame(window, "frmAction1") == kDesignFrame; }))
+        << "the keyboard is covered: the screen shows " << onScreenOverFrame(window, "frmAction1").name().toStdString();
+
+    window.setFocus();  // what a scan step does first
+    EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }))
+        << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  }
+}
+
+// The README's picture: directed scanning, so all five keys show, the
+// highlight on key One, as the window manager frames it.
+TEST_F(WindowManager, PictureOfTheKeyboard) {
+  core::Keyboard keyboard("{picture}");
+  keyboard.SetColor(window, kPale, kStrong, 1);
+  keyboard.MoveHighlight(window);
+  QTest::qWait(300);
+  const QRect framed = widget(window)->frameGeometry();
+  const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, framed.x(), framed.y(), framed.width(),
+                                                                       framed.height());
+  ASSERT_TRUE(picture.save(kPicture, "PNG"));
+  std::cout << "picture of the keyboard saved as " << kPicture << " in the test's build directory\n";
+  EXPECT_EQ(onScreenOverFrame(window, "frmAction1"), QColor(0xC0, 0, 0));
+  EXPECT_EQ(onScreenOverFrame(window, "frmNext"), QColor(0xF0, 0xF0, 0xF0));
+}
+
+// At 96 DPI a twip is 1/15 pixel.
+QSize at96(int widthTwips, int heightTwips) {
+  return {forms::twipsToPixels(widthTwips, 96), forms::twipsToPixels(heightTwips, 96)};
+}
+
+QSize onTheServer(WId id) {
+  const QString out = run("xwininfo", {"-id", QString::number(id)});
+  const auto number = [&](const char* field) {
+    return QRegularExpression(QString(field) + ":\\s+(\\d+)").match(out).captured(1).toInt();
+  };
+  return {number("Width"), number("Height")};
+}
+
+TEST(HighDpi, WindowIsTwiceItsSizeAt96DpiAndNoCaptionIsCut) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double dpi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
+  if (dpi != 192) GTEST_SKIP() << "the screen is at " << dpi << " DPI: run me with QT_FONT_DPI=192";
+  FrmHalmoret window;
+  window.Init(automation::False);
+  window.setTop(100);
+  window.setLeft(100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(window)));
+  const auto captionsWhole = [&] {
+    for (const char* name : {"cmdAction1", "cmdAction2", "cmdAction3", "cmdAction4", "cmdNext"}) {
+      const auto* button = static_cast<const QPushButton*>(forms::widgetOf(window.form(), name));
+      if (button->isVisible()) {
+        EXPECT_TRUE(forms::captionFits(*button)) << name;
+      }
+    }
+  };
+
+  EXPECT_EQ(onTheServer(widget(window)->winId()), 2 * at96(3240, 1905)) << "as designed";
+  captionsWhole();
+
+  // Fitted to all five keys, the window is larger; still exactly twice.
+  core::Keyboard keyboard("{hidpi}");
+  keyboard.SetColor(window, kPale, kStrong, 1);
+  QTest::qWait(200);
+  const QSize fitted = at96(window.width() - forms::NonClientWidth, window.height() - forms::NonClientHeight);
+  EXPECT_EQ(onTheServer(widget(window)->winId()), 2 * fitted) << "fitted";
+  captionsWhole();
+  window.unload();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+}  // namespace halmoret::window
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc > 1 && QString(argv[1]) == "--cover") {
+    QWidget cover;
+    cover.setWindowTitle("cover");
+    cover.setGeometry(0, 0, 900, 700);
+    cover.show();
+    cover.raise();
+    cover.activateWindow();
+    std::cout << "0x" << std::hex << cover.winId() << std::endl;
+    return app.exec();
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  if (QGuiApplication::platformName() != "xcb") {
+    std::cout << "SKIPPED: needs an X server; run me through run_under_xvfb.sh\n";
+    return 77;
+  }
+  return RUN_ALL_TESTS();
+}
