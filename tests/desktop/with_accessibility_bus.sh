@@ -30,46 +30,19 @@ if [ "${1:-}" != "--on-the-bus" ]; then
 fi
 shift
 
-work=$(mktemp -d)
-launcher_pid=""
-cleanup() {
-  if [ -n "$launcher_pid" ]; then
-    kill "$launcher_pid" 2>/dev/null || true
-    wait "$launcher_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+source "$(dirname "$0")/background.sh"
 
 # The launcher puts the bus's socket there; it is the test's own.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 
-"$(find_launcher)" --launch-immediately >"$work/launcher.log" 2>&1 &
-launcher_pid=$!
-
+start_helper launcher "$(find_launcher)" --launch-immediately
 # Asked without auto-starting, so that the bus does not start a second one.
 has_bus() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
-for _ in $(seq 100); do
-  has_bus && break
-  if ! kill -0 "$launcher_pid" 2>/dev/null; then
-    echo "SKIPPED: the accessibility bus could not start:"
-    sed 's/^/  /' "$work/launcher.log"
-    launcher_pid=""
-    exit 77
-  fi
-  sleep 0.1
-done
-if ! has_bus; then
-  echo "SKIPPED: the accessibility bus did not come up within 10 seconds"
-  exit 77
-fi
+await_helper "the accessibility bus could not start" has_bus
 
 echo "accessibility bus up"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@"

@@ -12,39 +12,11 @@ for tool in openbox xprop; do
   fi
 done
 [ -n "${DISPLAY:-}" ] || { echo "with_openbox.sh needs an X server in DISPLAY" >&2; exit 1; }
+source "$(dirname "$0")/background.sh"
 
-work=$(mktemp -d)
-wm_pid=""
-cleanup() {
-  if [ -n "$wm_pid" ]; then
-    kill "$wm_pid" 2>/dev/null || true
-    wait "$wm_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-
+start_helper openbox env XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable
 # The manager is ready once it names its check window on the root window.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  if ! kill -0 "$wm_pid" 2>/dev/null; then
-    echo "SKIPPED: openbox did not start:"
-    cat "$work/openbox.log"
-    wm_pid=""
-    exit 77
-  fi
-  sleep 0.1
-done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-  echo "openbox did not take the display within 10 seconds" >&2
-  cat "$work/openbox.log" >&2
-  exit 1
-fi
+managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+await_helper "openbox did not take the display" managing
 echo "openbox manages $DISPLAY"
 "$@"
