@@ -4,7 +4,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QWidget>
 #include <cstdlib>
 #include <cstring>
@@ -60,16 +61,6 @@ xcb_connection_t* connectionOf(const QWidget& widget) {
   return x11 && widget.isVisible() ? x11->connection() : nullptr;
 }
 
-// Whether the window manager has taken the mapped window (it sets WM_STATE).
-bool managed(xcb_connection_t* connection, xcb_window_t window) {
-  const xcb_atom_t wmState = atom(connection, "WM_STATE");
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      connection, xcb_get_property(connection, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr);
-  const bool result = reply && reply->value_len > 0;
-  std::free(reply);
-  return result;
-}
-
 // Asks the window manager to add states to a window it manages, as EWMH
 // has clients do for a mapped window.
 void addStates(xcb_connection_t* connection, xcb_window_t window, const char* first, const char* second) {
@@ -103,41 +94,45 @@ void settle(QWidget& widget) {
   xcb_flush(connection);
 }
 
-class KeyboardPresenter final : public QObject {
+// Writes the window's description before each map, and settles it once the
+// window manager says it has the window: it sets WM_STATE on it, and Qt,
+// which watches its windows' properties, passes the notice on.
+class KeyboardPresenter final : public QObject, public QAbstractNativeEventFilter {
  public:
   KeyboardPresenter(QWidget& widget, const Form::Impl& form) : QObject(&widget), widget_(widget), form_(form) {
     widget.installEventFilter(this);
-    waiting_.setInterval(50);
-    QObject::connect(&waiting_, &QTimer::timeout, this, [this] { waitForTheManager(); });
+    qApp->installNativeEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // Show comes after the native window is made and before it is mapped.
-    if (watched != &widget_ || event->type() != QEvent::Show || QGuiApplication::platformName() != "xcb")
-      return false;
-    describeToX11(widget_, form_);
-    triesLeft_ = 100;  // five seconds
-    waiting_.start();
+    if (watched == &widget_ && event->type() == QEvent::Show && QGuiApplication::platformName() == "xcb")
+      describeToX11(widget_, form_);
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    xcb_connection_t* connection = connectionOf(widget_);
+    if (connection && notify->state == XCB_PROPERTY_NEW_VALUE &&
+        notify->window == static_cast<xcb_window_t>(widget_.winId()) && notify->atom == wmState(connection))
+      settle(widget_);
     return false;
   }
 
  private:
-  void waitForTheManager() {
-    xcb_connection_t* connection = connectionOf(widget_);
-    if (!connection || --triesLeft_ <= 0) {
-      waiting_.stop();  // hidden again, or no window manager
-      return;
-    }
-    if (!managed(connection, static_cast<xcb_window_t>(widget_.winId()))) return;
-    waiting_.stop();
-    settle(widget_);
+  xcb_atom_t wmState(xcb_connection_t* connection) {
+    if (wmState_ == XCB_ATOM_NONE) wmState_ = atom(connection, "WM_STATE");
+    return wmState_;
   }
 
   QWidget& widget_;
   const Form::Impl& form_;
-  QTimer waiting_;
-  int triesLeft_ = 0;
+  xcb_atom_t wmState_ = XCB_ATOM_NONE;
 };
 
 }  // namespace
