@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   try {
     options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const UsageError& e) {
-    return usageError(e.message);
+    return usageError(e.what());
   }
   if (options.help) {
     std::cout << helpText();

@@ -6,7 +6,7 @@ namespace halmoret::refhost {
 
 namespace {
 
-[[noreturn]] void usage(std::string message) { throw UsageError{std::move(message)}; }
+[[noreturn]] void usage(const std::string& message) { throw UsageError(message); }
 
 ScanMode mode(const std::string& value) {
   if (value == "item") return ScanMode::Item;

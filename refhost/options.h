@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "refhost/host_error.h"
+
 namespace halmoret::refhost {
 
 enum class SessionKind { Default, Interactive, Demo, Script };
@@ -21,8 +23,9 @@ struct Options {
 
 // Throws UsageError for an unknown option, a missing or bad value, or
 // options that do not go together.
-struct UsageError {
-  std::string message;
+class UsageError : public HostError {
+ public:
+  using HostError::HostError;
 };
 Options parseOptions(const std::vector<std::string>& arguments);
 

@@ -16,11 +16,12 @@ namespace {
 using automation::Variant;
 
 // A problem with the line being parsed; parseScript adds where it is.
-struct LineError {
-  std::string message;
+class LineError : public HostError {
+ public:
+  using HostError::HostError;
 };
 
-[[noreturn]] void malformed(std::string message) { throw LineError{std::move(message)}; }
+[[noreturn]] void malformed(const std::string& message) { throw LineError(message); }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -240,7 +241,7 @@ std::optional<CommandBody> parseLine(std::string_view line) {
 }  // namespace
 
 ScriptError::ScriptError(std::string source, int line, const std::string& message)
-    : std::runtime_error(source + ":" + std::to_string(line) + ": " + message), line_(line) {}
+    : HostError(source + ":" + std::to_string(line) + ": " + message), line_(line) {}
 
 std::vector<Command> parseScript(std::string_view text, std::string_view source) {
   // Some editors start a UTF-8 file with a byte-order mark.
@@ -253,7 +254,7 @@ std::vector<Command> parseScript(std::string_view text, std::string_view source)
       if (std::optional<CommandBody> body = parseLine(text.substr(start, end - start)))
         commands.push_back({number + 1, std::move(*body)});
     } catch (const LineError& e) {
-      throw ScriptError(std::string(source), number + 1, e.message);
+      throw ScriptError(std::string(source), number + 1, e.what());
     }
     start = end + 1;
   }

@@ -4,13 +4,13 @@
 // no keyboard half-driven.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "automation/variant.h"
+#include "refhost/host_error.h"
 
 namespace halmoret::refhost {
 
@@ -66,7 +66,7 @@ struct Command {
 };
 
 // A malformed line: "NAME:LINE: what is wrong".
-class ScriptError : public std::runtime_error {
+class ScriptError : public HostError {
  public:
   ScriptError(std::string source, int line, const std::string& message);
   int line() const noexcept { return line_; }

@@ -18,6 +18,7 @@ inline constexpr std::int32_t OutOfMemory = 7;     // "Out of memory"
 inline constexpr std::int32_t TypeMismatch = 13;   // "Type mismatch"
 inline constexpr std::int32_t Internal = 51;       // "Internal error"
 inline constexpr std::int32_t FileNotFound = 53;   // "File not found"
+inline constexpr std::int32_t PathFileAccess = 75; // "Path/File access error": a file that cannot be written
 inline constexpr std::int32_t ObjectNotSet = 91;   // "Object variable not set"
 inline constexpr std::int32_t ObjectRequired = 424;
 inline constexpr std::int32_t CannotCreate = 429;  // no class registered under a ProgID, or creation failed

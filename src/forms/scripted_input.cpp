@@ -95,7 +95,7 @@ void saveScreenshot(const Form& form, const std::string& path) {
   if (QScreen* screen = window->screen()) picture = screen->grabWindow(window->winId());
   if (picture.isNull()) picture = window->grab();
   if (!picture.save(QString::fromStdString(path), "PNG"))
-    throw Error(errc::InvalidCall, "cannot save the screenshot of " + form.name() + " to " + path);
+    throw Error(errc::PathFileAccess, "cannot save the screenshot of " + form.name() + " to " + path);
 }
 
 }  // namespace halmoret::forms

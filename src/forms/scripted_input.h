@@ -28,7 +28,9 @@ std::string focusOwner(const Form& form);
 
 bool isToolWindow(const Form& form);
 
-// A picture of the form's client area as it is on the screen, as PNG.
+// A picture of the form's client area as it is on the screen, as PNG. Fails
+// with errc::InvalidCall while the form is hidden and with
+// errc::PathFileAccess when the file cannot be written.
 void saveScreenshot(const Form& form, const std::string& path);
 
 }  // namespace halmoret::forms

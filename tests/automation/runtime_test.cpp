@@ -5,6 +5,7 @@
 #include "automation/class_table.h"
 #include "automation/events.h"
 #include "automation/object.h"
+#include "support/automation_error.h"
 
 namespace halmoret::automation {
 namespace {
@@ -66,13 +67,10 @@ TEST(Variant, ConversionFailuresCarryNumberAndText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      (void)c.value.convertedTo(c.target);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), c.number);
-      EXPECT_FALSE(e.description().empty());
-    }
+    const auto e = halmoret::testing::thrownError([&] { (void)c.value.convertedTo(c.target); });
+    ASSERT_TRUE(e) << "no error";
+    EXPECT_EQ(e->number(), c.number);
+    EXPECT_FALSE(e->description().empty());
   }
 }
 

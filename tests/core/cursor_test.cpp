@@ -7,6 +7,7 @@
 
 #include "automation/error.h"
 #include "core/keyboard.h"
+#include "support/automation_error.h"
 
 namespace halmoret::core {
 namespace {
@@ -101,13 +102,8 @@ TEST(Cursor, MoveToNextKeyGoesToTheLeftNextCell) {
 TEST(Cursor, CellOutsideTheGridIsAnError) {
   Cursor cursor;
   cursor.CurColumn = 3;
-  try {
-    keyAtCursor(standardKeys(), cursor);
-    FAIL() << "no error";
-  } catch (const automation::Error& e) {
-    EXPECT_EQ(e.number(), automation::errc::InvalidCall);
-    EXPECT_EQ(e.description(), "No key at column 3, row 1");
-  }
+  EXPECT_AUTOMATION_ERROR(keyAtCursor(standardKeys(), cursor), automation::errc::InvalidCall,
+                          "No key at column 3, row 1");
 }
 
 TEST(Keyboard, StartsAtFirstKeyWithBlackColours) {

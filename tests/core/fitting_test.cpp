@@ -9,6 +9,7 @@
 #include "automation/error.h"
 #include "core/keyboard.h"
 #include "fake_window.h"
+#include "support/automation_error.h"
 
 namespace halmoret::core {
 namespace {
@@ -136,13 +137,10 @@ TEST_P(FitFormOverflow, FailsAndStops) {
   window.addFrame("frmAction1", {120, 0, 1455, 855});
   window.addFrame("frmAction2", GetParam().frame);
   Keyboard keyboard("{id}");
-  try {
-    keyboard.FitForm(window, automation::True);
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), automation::errc::Overflow);
-    EXPECT_NE(e.description().find("Overflow"), std::string::npos);
-  }
+  const auto e = halmoret::testing::thrownError([&] { keyboard.FitForm(window, automation::True); });
+  ASSERT_TRUE(e) << "no error";
+  EXPECT_EQ(e->number(), automation::errc::Overflow);
+  EXPECT_NE(e->description().find("Overflow"), std::string::npos);
   EXPECT_EQ(window.log, GetParam().log);
 }
 

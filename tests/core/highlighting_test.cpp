@@ -9,6 +9,7 @@
 #include "automation/error.h"
 #include "core/keyboard.h"
 #include "fake_window.h"
+#include "support/automation_error.h"
 
 namespace halmoret::core {
 namespace {
@@ -71,12 +72,8 @@ TEST_P(ScanStep, PaintsAndFocuses) {
   const ScanCase& c = GetParam();
   prepare(c.directed);
   if (c.fails) {
-    try {
-      keyboard.scanStep(*window, c.ID, *c.CLSID, c.nType);
-      FAIL() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), automation::errc::InvalidCall);
-    }
+    EXPECT_AUTOMATION_ERROR_NUMBER(keyboard.scanStep(*window, c.ID, *c.CLSID, c.nType),
+                                   automation::errc::InvalidCall);
   } else {
     keyboard.scanStep(*window, c.ID, *c.CLSID, c.nType);
   }

@@ -447,6 +447,11 @@ TEST_F(FormTest, ScreenshotShowsTheClientArea) {
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), widgetOf(*form)->size());
   EXPECT_EQ(picture.pixelColor(widget("frmBack")->geometry().topLeft() + QPoint(2, 2)), QColor(0xFF, 0xC0, 0xC0));
+
+  // A file that cannot be written is not the caller's mistake: its own number.
+  const std::string nowhere = dir.filePath("missing/form.png").toStdString();
+  EXPECT_AUTOMATION_ERROR(saveScreenshot(*form, nowhere), errc::PathFileAccess,
+                          "cannot save the screenshot of frmTest to " + nowhere);
 }
 
 }  // namespace

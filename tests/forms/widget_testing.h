@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/error.h"
 #include "automation/events.h"
+#include "support/automation_error.h"
 
 namespace halmoret::testing {
 
@@ -30,17 +30,5 @@ class ReportedFailures {
   std::vector<Entry> entries_;
   automation::UnhandledReporter previous_;
 };
-
-// Checks the error number and text of a thrown automation::Error.
-#define EXPECT_AUTOMATION_ERROR(statement, expectedNumber, expectedText)                   \
-  do {                                                                                     \
-    try {                                                                                  \
-      statement;                                                                           \
-      ADD_FAILURE() << #statement " did not throw";                                        \
-    } catch (const ::halmoret::automation::Error& e) {                                     \
-      EXPECT_EQ(e.number(), expectedNumber) << e.description();                            \
-      EXPECT_EQ(e.description(), expectedText);                                            \
-    }                                                                                      \
-  } while (false)
 
 }  // namespace halmoret::testing

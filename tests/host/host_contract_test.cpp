@@ -7,6 +7,7 @@
 #include "host/host_services.h"
 #include "host/progids.h"
 #include "refhost/host_components.h"
+#include "support/automation_error.h"
 
 namespace halmoret::host {
 namespace {
@@ -82,13 +83,7 @@ TEST_F(HostContract, MissingOrFailingComponentsEndTheCallWithTheirError) {
     SCOPED_TRACE(c.name);
     host.clearCalls();
     c.stage();
-    try {
-      VKPressed("{K}");
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), c.number);
-      EXPECT_EQ(e.description(), c.text);
-    }
+    EXPECT_AUTOMATION_ERROR(VKPressed("{K}"), c.number, c.text);
     EXPECT_EQ(host.calls().size(), c.callsHeard);
     host.restore();
     EXPECT_NO_THROW(VKPressed("{K}"));
@@ -96,13 +91,8 @@ TEST_F(HostContract, MissingOrFailingComponentsEndTheCallWithTheirError) {
 }
 
 TEST_F(HostContract, GetClassIdOfAnUnknownProgIdFails) {
-  try {
-    GetClassID("Nobody.Here");
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), errc::CannotCreate);
-    EXPECT_EQ(e.description(), "Can't create object: no class is registered as \"Nobody.Here\"");
-  }
+  EXPECT_AUTOMATION_ERROR(GetClassID("Nobody.Here"), errc::CannotCreate,
+                          "Can't create object: no class is registered as \"Nobody.Here\"");
 }
 
 // The public descriptions a host implements and calls, member by member: by

@@ -13,6 +13,7 @@
 #include "host/host_services.h"
 #include "host/progids.h"
 #include "hostkit/host_kit.h"
+#include "support/automation_error.h"
 
 namespace halmoret::hostkit {
 namespace {
@@ -78,13 +79,8 @@ TEST_F(HostKitTest, TheClassIdUtilityAnswersFromTheClassTableAndTellsOnCall) {
   HostKit kit(recording());
   EXPECT_EQ(host::GetClassID(host::progid::Publisher), kIdentity);
   EXPECT_EQ(seen, std::vector<std::string>{R"(Pindrel.clsClassID.GetClassID(s "Halmoret.Publisher"))"});
-  try {
-    host::GetClassID("Nobody.Here");
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(e.number(), errc::CannotCreate);
-    EXPECT_EQ(e.description(), "Can't create object: no class is registered as \"Nobody.Here\"");
-  }
+  EXPECT_AUTOMATION_ERROR(host::GetClassID("Nobody.Here"), errc::CannotCreate,
+                          "Can't create object: no class is registered as \"Nobody.Here\"");
 }
 
 TEST_F(HostKitTest, EmptyCallbacksAcceptEveryCall) {
@@ -114,13 +110,7 @@ TEST_F(HostKitTest, AnErrorFromTheHostFailsTheCall) {
       };
     heard.clear();
     HostKit kit(std::move(callbacks));
-    try {
-      host::VKPressed(kIdentity);
-      ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.number(), errc::Failed);
-      EXPECT_EQ(e.description(), "the host is busy");
-    }
+    EXPECT_AUTOMATION_ERROR(host::VKPressed(kIdentity), errc::Failed, "the host is busy");
     EXPECT_EQ(heard.size(), c.refuseInOnCall ? 0u : 1u);
   }
 }
