@@ -2,10 +2,12 @@
 
 #include "automation/window_owner.h"
 #include "components/type_library.h"
+#include "host/configure_command.h"
 #include "host/host_interfaces.h"
 #include "host/host_services.h"
 #include "host/progids.h"
 #include "window/frm_halmoret.h"
+#include "window/layout.h"
 
 namespace halmoret::components {
 
@@ -27,11 +29,9 @@ Activate::Activate() : strClassID(host::GetClassID(host::progid::Publisher)) {
   // Without scanning the window starts no registration timer, and its key
   // One raises TestActivate. At this height only rows 1 and 2 are in view.
   frmObj->Init(automation::False);
-  frmObj->setHeight(2235);
-  frmObj->setWidth(3315);
-  frmObj->setTop(100);
-  frmObj->setLeft(1000);
-  frmObj->show();
+  frmObj->setHeight(window::layout::ActivateHeight);
+  frmObj->setWidth(window::layout::ActivateWidth);
+  frmObj->showAtOpeningPlace();
 }
 
 Activate::~Activate() {
@@ -40,12 +40,12 @@ Activate::~Activate() {
 }
 
 void Activate::Configuration_Configure(const std::string& Data) {
-  if (Data == "Visible")
-    frmObj->setVisible(true);
-  else if (Data == "Invisible")
-    frmObj->setVisible(false);
-  else if (Data == "Resize")
-    frmObj->ToggleToolWindow();
+  switch (host::configureCommand(Data)) {
+    case host::ConfigureCommand::Visible: frmObj->setVisible(true); break;
+    case host::ConfigureCommand::Invisible: frmObj->setVisible(false); break;
+    case host::ConfigureCommand::Resize: frmObj->ToggleToolWindow(); break;
+    case host::ConfigureCommand::Unknown: break;
+  }
 }
 
 void Activate::frmObj_TestActivate(std::int16_t val, const std::string& str) {

@@ -3,6 +3,7 @@
 #include "automation/window_owner.h"
 #include "components/shared_window.h"
 #include "components/type_library.h"
+#include "host/configure_command.h"
 #include "host/host_interfaces.h"
 #include "host/host_services.h"
 #include "host/progids.h"
@@ -55,9 +56,7 @@ Scannable::Scannable() : strClassID(host::GetClassID(host::progid::Publisher)), 
     // The first position change loads the window, which starts its
     // registration timer; a window already loaded by another Scannable keeps
     // its single registration.
-    frmObj->setTop(100);
-    frmObj->setLeft(1000);
-    frmObj->show();
+    frmObj->showAtOpeningPlace();
   } catch (...) {
     // No object comes of a failed creation, so nothing may point back at it.
     releaseSharedWindow(frmObj, sink_);
@@ -83,15 +82,18 @@ void Scannable::terminate() {
 
 void Scannable::Configuration_Configure(const std::string& Data) {
   // The hub may close the window from inside VKInit: each step looks again.
-  if (Data == "Visible") {
-    window()->SendInit();
-    window()->setVisible(true);
-    window()->setFocus();
-  } else if (Data == "Invisible") {
-    window()->setVisible(false);
-    host::VKRemoveMe(strClassID);
-  } else if (Data == "Resize") {
-    window()->ToggleToolWindow();
+  switch (host::configureCommand(Data)) {
+    case host::ConfigureCommand::Visible:
+      window()->SendInit();
+      window()->setVisible(true);
+      window()->setFocus();
+      break;
+    case host::ConfigureCommand::Invisible:
+      window()->setVisible(false);
+      host::VKRemoveMe(strClassID);
+      break;
+    case host::ConfigureCommand::Resize: window()->ToggleToolWindow(); break;
+    case host::ConfigureCommand::Unknown: break;
   }
 }
 

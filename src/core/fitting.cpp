@@ -11,12 +11,13 @@ namespace halmoret::core {
 
 namespace {
 
-namespace border {
-inline constexpr std::int16_t Sizable = 2;
-inline constexpr std::int16_t FixedDialog = 3;
-}  // namespace border
+namespace border = forms::border;
 
-// Room for the window's border and caption around the frames.
+// The keyboard's own room for border, caption and margin around the frames:
+// these numbers are part of how the keyboard sizes its window, whatever the
+// window kit draws. They are not the kit's non-client metrics (90 by 330
+// twips); what is left over is the margin right of and below the frames, and
+// it stays the same if the kit's metrics change.
 inline constexpr std::int32_t BorderWidth = 200;
 inline constexpr std::int32_t BorderHeight = 420;
 
@@ -56,7 +57,7 @@ void Keyboard::ShowNextKey(Window& window, automation::Bool16 flag) const {
     if (!key.DirectedOnly) continue;
     for (Control* control : window.controls()) {
       const bool named = (control->kind() == ControlKind::Frame && control->name() == key.FrameName) ||
-                         (control->kind() == ControlKind::Button && control->name() == key.ButtonName);
+                         (control->kind() == ControlKind::CommandButton && control->name() == key.ButtonName);
       if (named) control->setVisible(static_cast<bool>(flag));
     }
   }

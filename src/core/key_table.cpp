@@ -7,10 +7,10 @@ using automation::True;
 
 KeyTable standardKeys() {
   return {{
-      {"frmAction1", "cmdAction1", 1, 1, 1, 1, False},
-      {"frmAction2", "cmdAction2", 2, 1, 2, 1, False},
-      {"frmAction3", "cmdAction3", 3, 1, 1, 2, False},
-      {"frmAction4", "cmdAction4", 4, 1, 2, 2, False},
+      {ActionFrameNames[0], ActionButtonNames[0], 1, 1, 1, 1, False},
+      {ActionFrameNames[1], ActionButtonNames[1], 2, 1, 2, 1, False},
+      {ActionFrameNames[2], ActionButtonNames[2], 3, 1, 1, 2, False},
+      {ActionFrameNames[3], ActionButtonNames[3], 4, 1, 2, 2, False},
       {NextFrameName, NextButtonName, 5, 1, 1, 3, True},
       {NextFrameName, NextButtonName, 6, 1, 2, 3, True},
   }};

@@ -22,6 +22,12 @@ struct KeyInfo {
 
 using KeyTable = std::array<KeyInfo, 6>;
 
+// The names of the controls that make up the keys, for the key table and the
+// window's layout alike: highlighting finds a control by name only.
+inline constexpr std::array<const char*, 4> ActionFrameNames{"frmAction1", "frmAction2", "frmAction3",
+                                                             "frmAction4"};
+inline constexpr std::array<const char*, 4> ActionButtonNames{"cmdAction1", "cmdAction2", "cmdAction3",
+                                                              "cmdAction4"};
 // The Next key is one frame and button spanning both cells of row 3.
 inline constexpr const char* NextFrameName = "frmNext";
 inline constexpr const char* NextButtonName = "cmdNext";

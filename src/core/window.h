@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "forms/values.h"
+
 namespace halmoret::core {
 
-using Colour = std::uint32_t;  // 0x00BBGGRR
-
-enum class ControlKind { Frame, Button, Timer };
+using forms::Colour;
+using forms::ControlKind;
 
 class Control {
  public:
@@ -36,7 +37,7 @@ class Frame : public Control {
 
 class Button : public Control {
  public:
-  ControlKind kind() const final { return ControlKind::Button; }
+  ControlKind kind() const final { return ControlKind::CommandButton; }
   virtual void setFocus() = 0;
 };
 
@@ -47,7 +48,7 @@ class Window {
   virtual std::vector<Control*> controls() = 0;
 
   virtual void setFocus() = 0;
-  // 2 sizable, 3 fixed dialog.
+  // forms::border::Sizable or FixedDialog.
   virtual void setBorderStyle(std::int16_t style) = 0;
   // Outer size, border and caption included.
   virtual std::int32_t width() const = 0;

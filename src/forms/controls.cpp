@@ -18,7 +18,7 @@ namespace errc = automation::errc;
 FrameImpl::FrameImpl(Form::Impl& form, std::string name, Rect geometry, Colour colour)
     : form_(form), name_(std::move(name)), geometry_(geometry), colour_(colour) {
   widget_ = new FrameWidget(form.widget);
-  widget_->setObjectName(toQString(name_));
+  widget_->setObjectName(QString::fromStdString(name_));
   widget_->setFocusPolicy(Qt::NoFocus);
   widget_->setColour(colour_);
   widget_->lower();  // every frame behind every button
@@ -64,7 +64,7 @@ void FrameImpl::release() { widget_ = nullptr; }
 ButtonImpl::ButtonImpl(Form::Impl& form, std::string name, std::string caption, Rect geometry, std::int16_t tabIndex)
     : form_(form), name_(std::move(name)), caption_(std::move(caption)), geometry_(geometry), tabIndex_(tabIndex) {
   widget_ = new ButtonWidget(this, form.widget);
-  widget_->setObjectName(toQString(name_));
+  widget_->setObjectName(QString::fromStdString(name_));
   widget_->setFocusPolicy(Qt::StrongFocus);
   widget_->setAutoDefault(false);
   widget_->raise();
@@ -128,7 +128,7 @@ void ButtonImpl::raiseKey(const std::function<void(std::int16_t)>& handler, std:
 void ButtonImpl::layout() {
   if (!widget_) return;
   widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
-  showCaption(*widget_, toQString(caption_));
+  showCaption(*widget_, QString::fromStdString(caption_));
 }
 
 void ButtonImpl::release() {

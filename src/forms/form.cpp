@@ -45,8 +45,8 @@ Form::Impl::Impl(std::string formName, std::string formCaption, std::int16_t sty
   requireBorderStyle(name, style);
   outer = Rect{0, 0, clientWidth + NonClientWidth, clientHeight + NonClientHeight};
   widget = new FormWidget(this);
-  widget->setObjectName(toQString(name));
-  widget->setWindowTitle(toQString(caption));
+  widget->setObjectName(QString::fromStdString(name));
+  widget->setWindowTitle(QString::fromStdString(caption));
   widget->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint);
   widget->setFont(captionFont());

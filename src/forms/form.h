@@ -17,16 +17,11 @@
 #include <vector>
 
 #include "forms/twips.h"
+#include "forms/values.h"
 
 namespace halmoret::forms {
 
-using Colour = std::uint32_t;        // 0x00BBGGRR
 using WindowHandle = std::intptr_t;  // 0 is no window
-
-namespace border {
-inline constexpr std::int16_t Sizable = 2;
-inline constexpr std::int16_t FixedDialog = 3;
-}  // namespace border
 
 // Non-client metrics of every form, whatever its border style and whatever
 // decorations a window manager adds: outer size = client size + these.
@@ -40,8 +35,6 @@ struct Rect {
   Twips width = 0;
   Twips height = 0;
 };
-
-enum class ControlKind { Frame, CommandButton, Timer };
 
 class Control {
  public:

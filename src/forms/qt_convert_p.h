@@ -3,15 +3,11 @@
 
 #include <QColor>
 #include <QRect>
-#include <QString>
 #include <algorithm>
-#include <string>
 
 #include "forms/form.h"
 
 namespace halmoret::forms {
-
-inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
 
 inline QColor toQColor(Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 

@@ -27,9 +27,9 @@ FrmHalmoret::FrmHalmoret()
       }
       case forms::ControlKind::CommandButton: {
         forms::CommandButton& button = form_->addButton(name, design.caption, design.geometry, design.tabIndex);
-        if (name != "cmdNext") button.onClick([this, name] { buttonClick(name); });
+        if (name != core::NextButtonName) button.onClick([this, name] { buttonClick(name); });
         button.onKeyDown([this](std::int16_t keyCode) { buttonKeyDown(keyCode); });
-        if (name == "cmdNext") button.onKeyUp([this](std::int16_t keyCode) { cmdNext_KeyUp(keyCode); });
+        if (name == core::NextButtonName) button.onKeyUp([this](std::int16_t keyCode) { cmdNext_KeyUp(keyCode); });
         faces_.push_back(std::make_unique<ButtonFace>(*form_, button));
         break;
       }
@@ -101,6 +101,12 @@ bool FrmHalmoret::visible() const { return open().visible(); }
 void FrmHalmoret::setVisible(bool visible) { open().setVisible(visible); }
 void FrmHalmoret::show() { open().show(); }
 void FrmHalmoret::setFocus() { open().setFocus(); }
+
+void FrmHalmoret::showAtOpeningPlace() {
+  setTop(layout::OpenTop);
+  setLeft(layout::OpenLeft);
+  show();
+}
 void FrmHalmoret::setBorderStyle(std::int16_t style) { open().setBorderStyle(style); }
 
 void FrmHalmoret::setHighlightColour(core::Colour colour) { open().setHighlightColour(colour); }
@@ -134,7 +140,7 @@ void FrmHalmoret::Timer1_Timer() {
 }
 
 void FrmHalmoret::buttonClick(const std::string& control) {
-  if (control == "cmdAction1") {
+  if (control == core::ActionButtonNames[0]) {
     Variant val = std::int16_t{1};
     Variant str = std::string(Sentence);
     if (!m_SupportsScanning) {

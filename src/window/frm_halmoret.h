@@ -56,6 +56,9 @@ class FrmHalmoret final : public core::Window {
   bool visible() const;
   void setVisible(bool visible);
   void show();  // modeless
+  // Where a component opens the window: top, then left (which loads the
+  // window if nothing has yet), then shown modeless.
+  void showAtOpeningPlace();
   void setFocus() override;
   void setBorderStyle(std::int16_t style) override;
   void setHighlightColour(core::Colour colour) override;

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/controls.h"
+#include "core/key_table.h"
 #include "forms/qt_access_p.h"
 #include "window_fixture.h"
 
@@ -21,12 +23,12 @@ struct Expected {
 
 constexpr Expected kDesign[] = {
     {"Timer1", core::ControlKind::Timer, "", 0, 0, 0, 0, -1},
-    {"cmdNext", core::ControlKind::Button, "Επόμενο Πληκτρολόγιο", 1005, 2040, 1215, 615, 9},
-    {"Command1", core::ControlKind::Button, "Command1", 1005, 3000, 1215, 375, 4},
-    {"cmdAction4", core::ControlKind::Button, "Τέσσερα", 1800, 1080, 1215, 615, 3},
-    {"cmdAction3", core::ControlKind::Button, "Τρία", 240, 1080, 1215, 615, 2},
-    {"cmdAction2", core::ControlKind::Button, "Δύο", 1800, 120, 1215, 615, 1},
-    {"cmdAction1", core::ControlKind::Button, "Ένα", 240, 120, 1215, 615, 0},
+    {"cmdNext", core::ControlKind::CommandButton, "Επόμενο Πληκτρολόγιο", 1005, 2040, 1215, 615, 9},
+    {"Command1", core::ControlKind::CommandButton, "Command1", 1005, 3000, 1215, 375, 4},
+    {"cmdAction4", core::ControlKind::CommandButton, "Τέσσερα", 1800, 1080, 1215, 615, 3},
+    {"cmdAction3", core::ControlKind::CommandButton, "Τρία", 240, 1080, 1215, 615, 2},
+    {"cmdAction2", core::ControlKind::CommandButton, "Δύο", 1800, 120, 1215, 615, 1},
+    {"cmdAction1", core::ControlKind::CommandButton, "Ένα", 240, 120, 1215, 615, 0},
     {"frmAction1", core::ControlKind::Frame, "", 120, 0, 1455, 855, 5},
     {"frmAction2", core::ControlKind::Frame, "", 1680, 0, 1455, 855, 6},
     {"frmAction3", core::ControlKind::Frame, "", 120, 960, 1455, 855, 7},
@@ -63,6 +65,17 @@ TEST_F(LayoutTest, TwelveControlsInDeclarationOrder) {
       EXPECT_EQ(widget->text(), QString::fromUtf8(e.caption));
       EXPECT_TRUE(forms::captionFits(*widget)) << e.name;
     }
+  }
+}
+
+// Highlighting finds a key's frame and button by name and passes over a name
+// the window does not have: every name of the key table must be a control of
+// the window, of its kind.
+TEST_F(LayoutTest, EveryKeyTableNameIsAControlOfTheWindow) {
+  for (const core::KeyInfo& key : core::standardKeys()) {
+    SCOPED_TRACE(key.FrameName + " " + key.ButtonName);
+    EXPECT_NE(core::firstFrame(*window, key.FrameName), nullptr);
+    EXPECT_NE(core::firstButton(*window, key.ButtonName), nullptr);
   }
 }
 
