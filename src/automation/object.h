@@ -9,8 +9,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "automation/args.h"
@@ -49,6 +52,15 @@ class Object : public std::enable_shared_from_this<Object> {
   // of the description must have a method, and every method a member.
   void implement(const InterfaceInfo& info, std::vector<std::pair<std::string, Method>> methods);
 
+  // The method that calls `member` of this object, each argument taken as
+  // the member's parameter type (std::int16_t, std::int32_t, Bool16,
+  // std::string, ObjectPtr) and its result, if any, returned:
+  //   implement(info, {{"frmObj_Navigate", bind(&Scannable::frmObj_Navigate)}});
+  // The arguments are already checked against the member's description, so
+  // taking them cannot fail.
+  template <class Self, class R, class... P>
+  Method bind(R (Self::*member)(P...));
+
  private:
   struct Bound {
     const InterfaceInfo* info;
@@ -57,6 +69,44 @@ class Object : public std::enable_shared_from_this<Object> {
   Result<Variant> call(const Bound& bound, const MemberInfo& member, Args& args);
   std::vector<Bound> bound_;
 };
+
+namespace detail {
+
+template <class T>
+std::remove_cvref_t<T> argumentAs(const Arg& arg) {
+  using V = std::remove_cvref_t<T>;
+  const Variant& v = arg.get();
+  if constexpr (std::is_same_v<V, std::int16_t>)
+    return v.toI2();
+  else if constexpr (std::is_same_v<V, std::int32_t>)
+    return v.toI4();
+  else if constexpr (std::is_same_v<V, Bool16>)
+    return v.toBool();
+  else if constexpr (std::is_same_v<V, std::string>)
+    return v.toString();
+  else if constexpr (std::is_same_v<V, ObjectPtr>)
+    return v.toObject();
+  else
+    static_assert(sizeof(V) == 0, "a bound member takes no parameter of this type");
+}
+
+}  // namespace detail
+
+template <class Self, class R, class... P>
+Object::Method Object::bind(R (Self::*member)(P...)) {
+  static_assert(std::is_base_of_v<Object, Self>);
+  Self* self = static_cast<Self*>(this);
+  return [self, member](Args& args) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      if constexpr (std::is_void_v<R>) {
+        (self->*member)(detail::argumentAs<P>(args[I])...);
+        return Variant();
+      } else {
+        return Variant((self->*member)(detail::argumentAs<P>(args[I])...));
+      }
+    }(std::index_sequence_for<P...>{});
+  };
+}
 
 // Calls a method that takes no arguments and returns nothing.
 template <class F>

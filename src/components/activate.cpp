@@ -11,18 +11,10 @@
 
 namespace halmoret::components {
 
-using automation::Args;
-using automation::Variant;
-
 Activate::Activate() : strClassID(host::GetClassID(host::progid::Publisher)) {
-  implement(activateInterface(), {{"frmObj_TestActivate", [this](Args& a) {
-                                     frmObj_TestActivate(a[0].get().toI2(), a[1].get().toString());
-                                     return Variant();
-                                   }}});
-  implement(host::configurationInterface(),
-            {{"Configure", [this](Args& a) { return Configuration_Configure(a[0].get().toString()), Variant(); }}});
-  implement(automation::windowOwnerInterface(),
-            {{"hWnd", [this](Args&) { return Variant(static_cast<std::int32_t>(frmObj->nativeHandle())); }}});
+  implement(activateInterface(), {{"frmObj_TestActivate", bind(&Activate::frmObj_TestActivate)}});
+  implement(host::configurationInterface(), {{"Configure", bind(&Activate::Configuration_Configure)}});
+  implement(automation::windowOwnerInterface(), {{"hWnd", bind(&Activate::WindowOwner_hWnd)}});
 
   frmObj = std::make_unique<window::FrmHalmoret>();
   frmObj->events().connect(&sink_);
@@ -38,6 +30,8 @@ Activate::~Activate() {
   frmObj->events().disconnect(&sink_);
   frmObj->unload();
 }
+
+std::int32_t Activate::WindowOwner_hWnd() { return static_cast<std::int32_t>(frmObj->nativeHandle()); }
 
 void Activate::Configuration_Configure(const std::string& Data) {
   switch (host::configureCommand(Data)) {

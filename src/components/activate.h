@@ -24,6 +24,7 @@ class Activate final : public automation::Object {
 
  private:
   void Configuration_Configure(const std::string& Data);
+  std::int32_t WindowOwner_hWnd();
   void frmObj_TestActivate(std::int16_t val, const std::string& str);
 
   std::string strClassID;

@@ -5,10 +5,14 @@
 #include "components/activate.h"
 #include "components/scannable.h"
 #include "components/type_library.h"
+#include "host/progids.h"
 
 namespace halmoret::components {
 
 namespace {
+
+using automation::CoClassInfo;
+using automation::ObjectPtr;
 
 // Publisher and Subscriber have no behaviour: Publisher's class identifier
 // is the identity every keyboard of this library reports.
@@ -17,21 +21,33 @@ class EmptyClass final : public automation::Object {
   explicit EmptyClass(const automation::InterfaceInfo& info) { implement(info, {}); }
 };
 
+template <class Class>
+ObjectPtr make(const CoClassInfo&) {
+  return std::make_shared<Class>();
+}
+
+ObjectPtr makeEmpty(const CoClassInfo& info) { return std::make_shared<EmptyClass>(*info.defaultInterface); }
+
+// What creates each class of the type library, by ProgID.
+struct Creatable {
+  const char* progId;
+  ObjectPtr (*create)(const CoClassInfo& info);
+};
+
+constexpr Creatable Creatables[] = {
+    {host::progid::Activate, make<Activate>},
+    {host::progid::Scannable, make<Scannable>},
+    {host::progid::Publisher, makeEmpty},
+    {host::progid::Subscriber, makeEmpty},
+};
+
 }  // namespace
 
 std::vector<automation::ClassInfo> classes() {
   std::vector<automation::ClassInfo> out;
-  for (const automation::CoClassInfo& c : typeLibrary().classes) {
-    automation::ClassInfo entry{c.progId, c.clsid, {}};
-    const automation::InterfaceInfo* info = c.defaultInterface;
-    if (info == &scannableInterface())
-      entry.create = [] { return std::make_shared<Scannable>(); };
-    else if (info == &activateInterface())
-      entry.create = [] { return std::make_shared<Activate>(); };
-    else
-      entry.create = [info] { return std::make_shared<EmptyClass>(*info); };
-    out.push_back(std::move(entry));
-  }
+  for (const CoClassInfo& c : typeLibrary().classes)
+    for (const Creatable& entry : Creatables)
+      if (c.progId == entry.progId) out.push_back({c.progId, c.clsid, [&c, create = entry.create] { return create(c); }});
   return out;
 }
 

@@ -11,43 +11,26 @@
 
 namespace halmoret::components {
 
-using automation::Args;
 using automation::Error;
-using automation::noArgs;
-using automation::Variant;
 namespace errc = automation::errc;
 
 Scannable::Scannable() : strClassID(host::GetClassID(host::progid::Publisher)), keyboard_(strClassID) {
-  implement(scannableInterface(),
-            {
-                {"frmObj_Navigate", [this](Args& a) { return frmObj_Navigate(a[0].get().toI2()), Variant(); }},
-                {"frmObj_Pressed", noArgs([this] { frmObj_Pressed(); })},
-                {"frmObj_GoNextVK", noArgs([this] { frmObj_GoNextVK(); })},
-                {"frmObj_Reset", noArgs([this] { keyboard_.PaintAllFrames(*window(), automation::False); })},
-                {"frmObj_Test",
-                 [this](Args& a) { return frmObj_Test(a[0].get().toI2(), a[1].get().toString()), Variant(); }},
-            });
-  implement(host::configurationInterface(),
-            {{"Configure", [this](Args& a) { return Configuration_Configure(a[0].get().toString()), Variant(); }}});
-  implement(host::lindquayInterface(),
-            {
-                {"Timer",
-                 [this](Args& a) {
-                   keyboard_.scanStep(*window(), a[0].get().toI2(), a[1].get().toString(), a[2].get().toI2());
-                   return Variant();
-                 }},
-                {"SetColor",
-                 [this](Args& a) {
-                   keyboard_.SetColor(*window(), static_cast<core::Colour>(a[0].get().toI4()),
-                                      static_cast<core::Colour>(a[1].get().toI4()), a[2].get().toI2());
-                   return Variant();
-                 }},
-                {"NextVK", [this](Args& a) { return keyboard_.JumpToNextKey(*window(), a[0].get().toString()), Variant(); }},
-                {"CloseVK", noArgs([this] { terminate(); })},
-                {"HideVK", noArgs([this] { window()->setVisible(false); })},
-            });
-  implement(automation::windowOwnerInterface(),
-            {{"hWnd", [this](Args&) { return Variant(static_cast<std::int32_t>(window()->nativeHandle())); }}});
+  implement(scannableInterface(), {
+      {"frmObj_Navigate", bind(&Scannable::frmObj_Navigate)},
+      {"frmObj_Pressed", bind(&Scannable::frmObj_Pressed)},
+      {"frmObj_GoNextVK", bind(&Scannable::frmObj_GoNextVK)},
+      {"frmObj_Reset", bind(&Scannable::frmObj_Reset)},
+      {"frmObj_Test", bind(&Scannable::frmObj_Test)},
+  });
+  implement(host::configurationInterface(), {{"Configure", bind(&Scannable::Configuration_Configure)}});
+  implement(host::lindquayInterface(), {
+      {"Timer", bind(&Scannable::clsLindquay_Timer)},
+      {"SetColor", bind(&Scannable::clsLindquay_SetColor)},
+      {"NextVK", bind(&Scannable::clsLindquay_NextVK)},
+      {"CloseVK", bind(&Scannable::clsLindquay_CloseVK)},
+      {"HideVK", bind(&Scannable::clsLindquay_HideVK)},
+  });
+  implement(automation::windowOwnerInterface(), {{"hWnd", bind(&Scannable::WindowOwner_hWnd)}});
 
   frmObj = holdSharedWindow(sink_);
   try {
@@ -73,12 +56,27 @@ std::shared_ptr<window::FrmHalmoret> Scannable::window() const {
   return frmObj;
 }
 
+std::int32_t Scannable::WindowOwner_hWnd() { return static_cast<std::int32_t>(window()->nativeHandle()); }
+
+void Scannable::clsLindquay_Timer(std::int16_t ID, const std::string& CLSID, std::int16_t nType) {
+  keyboard_.scanStep(*window(), ID, CLSID, nType);
+}
+
+void Scannable::clsLindquay_SetColor(std::int32_t BgColor, std::int32_t FgColor, std::int16_t DirectedScanning) {
+  keyboard_.SetColor(*window(), static_cast<core::Colour>(BgColor), static_cast<core::Colour>(FgColor),
+                     DirectedScanning);
+}
+
+void Scannable::clsLindquay_NextVK(const std::string& CLSID) { keyboard_.jumpToNextKey(*window(), CLSID); }
+
 // Unloads the window when this is its last holder; the other Scannables
 // that hold it keep a working keyboard.
-void Scannable::terminate() {
+void Scannable::clsLindquay_CloseVK() {
   releaseSharedWindow(window(), sink_);
   frmObj.reset();
 }
+
+void Scannable::clsLindquay_HideVK() { window()->setVisible(false); }
 
 void Scannable::Configuration_Configure(const std::string& Data) {
   // The hub may close the window from inside VKInit: each step looks again.
@@ -112,6 +110,8 @@ void Scannable::frmObj_GoNextVK() {
   keyboard_.PaintAllFrames(*window(), automation::False);
   hub.VKGoNext(strClassID);
 }
+
+void Scannable::frmObj_Reset() { keyboard_.PaintAllFrames(*window(), automation::False); }
 
 void Scannable::frmObj_Test(std::int16_t val, const std::string& str) {
   if (val == 1) host::Communicate(str, strClassID);

@@ -33,12 +33,18 @@ class Scannable final : public automation::Object {
   // out to the host inside it may close the window or end this object, so
   // every step asks again. Fails with 91 once this object has no window.
   std::shared_ptr<window::FrmHalmoret> window() const;
-  void terminate();
 
   void Configuration_Configure(const std::string& Data);
+  void clsLindquay_Timer(std::int16_t ID, const std::string& CLSID, std::int16_t nType);
+  void clsLindquay_SetColor(std::int32_t BgColor, std::int32_t FgColor, std::int16_t DirectedScanning);
+  void clsLindquay_NextVK(const std::string& CLSID);
+  void clsLindquay_CloseVK();
+  void clsLindquay_HideVK();
+  std::int32_t WindowOwner_hWnd();
   void frmObj_Navigate(std::int16_t KeyCode);
   void frmObj_Pressed();
   void frmObj_GoNextVK();
+  void frmObj_Reset();
   void frmObj_Test(std::int16_t val, const std::string& str);
 
   std::string strClassID;

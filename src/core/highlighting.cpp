@@ -66,7 +66,7 @@ void Keyboard::scanStep(Window& window, std::int16_t ID, const std::string& CLSI
   }
 }
 
-void Keyboard::JumpToNextKey(Window& window, const std::string& CLSID) {
+void Keyboard::jumpToNextKey(Window& window, const std::string& CLSID) {
   if (CLSID != strClassID_) {
     PaintAllFrames(window, automation::False);
     return;

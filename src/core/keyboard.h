@@ -48,7 +48,7 @@ class Keyboard {
   void scanStep(Window& window, std::int16_t ID, const std::string& CLSID,
                 std::int16_t nType) const;
   // Adds the Next key to the highlight, moves the cursor there and focuses it.
-  void JumpToNextKey(Window& window, const std::string& CLSID);
+  void jumpToNextKey(Window& window, const std::string& CLSID);
 
   // Stores the colours (kept even if a later step fails), sets the window's
   // mode, shows or hides the Next key and fits the window to it.

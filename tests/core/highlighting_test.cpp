@@ -168,7 +168,7 @@ TEST(HighlightingBeforeColours, PaintsEveryFrameBlack) {
 TEST_F(Highlighting, JumpToNextKeyAddsToTheHighlight) {
   prepare(1);
   keyboard.scanStep(*window, 1, Own, 0);
-  keyboard.JumpToNextKey(*window, Own);
+  keyboard.jumpToNextKey(*window, Own);
   expectHighlight(*window, {"frmAction1", "frmNext"});
   EXPECT_EQ(window->focused, "cmdNext");
   EXPECT_EQ(keyboard.cursor().CurColumn, 1);
@@ -180,7 +180,7 @@ TEST_F(Highlighting, JumpToHiddenNextKeyPaintsAndMovesThenFails) {
   prepare(0);
   keyboard.scanStep(*window, 2, Own, 0);
   keyboard.navigateCursor(75);
-  EXPECT_THROW(keyboard.JumpToNextKey(*window, Own), Error);
+  EXPECT_THROW(keyboard.jumpToNextKey(*window, Own), Error);
   expectHighlight(*window, {"frmAction2", "frmNext"});
   EXPECT_EQ(window->focused, "cmdAction2");
   EXPECT_EQ(keyboard.cursor().CurColumn, 1);
@@ -190,7 +190,7 @@ TEST_F(Highlighting, JumpToHiddenNextKeyPaintsAndMovesThenFails) {
 TEST_F(Highlighting, JumpForOtherKeyboardClearsAndKeepsCursor) {
   prepare(1);
   keyboard.navigateCursor(75);
-  keyboard.JumpToNextKey(*window, Other);
+  keyboard.jumpToNextKey(*window, Other);
   expectHighlight(*window, None);
   EXPECT_EQ(window->focused, "");
   EXPECT_EQ(keyboard.cursor().CurColumn, 2);
@@ -241,7 +241,7 @@ TEST(HighlightingLookup, MissingControlsAreSkipped) {
 
   keyboard.scanStep(window, 5, Own, 0);  // neither frmNext nor cmdNext
   EXPECT_EQ(window.focused, WindowName);
-  keyboard.JumpToNextKey(window, Own);
+  keyboard.jumpToNextKey(window, Own);
   EXPECT_EQ(keyboard.cursor().CurRow, 3);
 }
 
