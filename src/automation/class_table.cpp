@@ -26,18 +26,13 @@ const ClassInfo* ClassTable::findByProgId(std::string_view progId) const {
   return it == classes_.end() ? nullptr : &*it;
 }
 
-const ClassInfo* ClassTable::findByClsid(std::string_view clsid) const {
-  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const ClassInfo& c) { return c.clsid == clsid; });
-  return it == classes_.end() ? nullptr : &*it;
-}
-
 namespace {
 
 Error notRegistered(std::string_view progId) {
   return Error(errc::CannotCreate, "Can't create object: no class is registered as \"" + std::string(progId) + "\"");
 }
 
-Registry userRegistry() { return Registry::load(Registry::defaultPath().value()).value(); }
+std::shared_ptr<const Registry> userRegistry() { return Registry::current().value(); }
 
 const RegisteredClass& registered(const Registry& registry, std::string_view progId) {
   const RegisteredClass* entry = registry.findByProgId(progId);
@@ -46,11 +41,11 @@ const RegisteredClass& registered(const Registry& registry, std::string_view pro
 }
 
 ObjectPtr createRegistered(std::string_view progId) {
-  const Registry registry = userRegistry();
-  const RegisteredClass& entry = registered(registry, progId);
+  const std::shared_ptr<const Registry> registry = userRegistry();
+  const RegisteredClass& entry = registered(*registry, progId);
   auto fail = [&](const Error& e) {
     return Error(e.number(), "Can't create object \"" + std::string(progId) + "\" registered in " +
-                                 registry.path().string() + ": " + e.description());
+                                 registry->path().string() + ": " + e.description());
   };
   Result<Module*> module = Module::load(entry.library);
   if (!module) throw fail(module.error());
@@ -76,7 +71,7 @@ Result<ObjectPtr> CreateObject(std::string_view progId) {
 
 Result<std::string> ClsidFromProgId(std::string_view progId) {
   if (const ClassInfo* info = ClassTable::process().findByProgId(progId)) return info->clsid;
-  return guard([&] { return registered(userRegistry(), progId).clsid; });
+  return guard([&] { return registered(*userRegistry(), progId).clsid; });
 }
 
 }  // namespace halmoret::automation

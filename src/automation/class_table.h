@@ -29,7 +29,6 @@ class ClassTable {
   void add(ClassInfo info);
   void remove(std::string_view progId);
   const ClassInfo* findByProgId(std::string_view progId) const;
-  const ClassInfo* findByClsid(std::string_view clsid) const;
   std::vector<ClassInfo> entries() const { return classes_; }
 
  private:
@@ -39,13 +38,13 @@ class ClassTable {
 // A new object of the class registered under `progId` (exact, case-sensitive),
 // in the process's table or else in the per-user registry (automation/registry.h),
 // whose module is loaded on first use. Fails with 429 naming the ProgID when
-// no class is registered, with 321 when the registry cannot be read, with the
-// loader's error when the module cannot be loaded, or with the class's own
-// error when its creation fails.
+// no class is registered, with the registry's error when it cannot be read
+// (Registry::load), with the loader's error when the module cannot be loaded
+// (Module::load), or with the class's own error when its creation fails.
 Result<ObjectPtr> CreateObject(std::string_view progId);
 
 // The CLSID registered for `progId`, in the process's table or else in the
-// registry; 429 naming the ProgID when there is none, 321 for a bad registry.
+// registry; 429 naming the ProgID when there is none, or the registry's error.
 Result<std::string> ClsidFromProgId(std::string_view progId);
 
 }  // namespace halmoret::automation

@@ -10,6 +10,7 @@ std::string_view standardDescription(std::int32_t number) {
     case errc::TypeMismatch: return "Type mismatch";
     case errc::Internal: return "Internal error";
     case errc::FileNotFound: return "File not found";
+    case errc::PermissionDenied: return "Permission denied";
     case errc::PathFileAccess: return "Path/File access error";
     case errc::ObjectNotSet: return "Object variable not set";
     case errc::BadFileFormat: return "Bad file format";

@@ -18,14 +18,15 @@ inline constexpr std::int32_t OutOfMemory = 7;     // "Out of memory"
 inline constexpr std::int32_t TypeMismatch = 13;   // "Type mismatch"
 inline constexpr std::int32_t Internal = 51;       // "Internal error"
 inline constexpr std::int32_t FileNotFound = 53;   // "File not found"
-inline constexpr std::int32_t PathFileAccess = 75; // "Path/File access error": a file that cannot be written
+inline constexpr std::int32_t PermissionDenied = 70;  // "Permission denied": not allowed, or not trusted
+inline constexpr std::int32_t PathFileAccess = 75;    // "Path/File access error": a file could not be read or written
 inline constexpr std::int32_t ObjectNotSet = 91;   // "Object variable not set"
 inline constexpr std::int32_t ObjectRequired = 424;
 inline constexpr std::int32_t CannotCreate = 429;  // no class registered under a ProgID, or creation failed
 inline constexpr std::int32_t NoInterface = 430;   // object does not implement the interface asked for
 inline constexpr std::int32_t NoMember = 438;      // "Object doesn't support this property or method"
 inline constexpr std::int32_t WrongArguments = 450;
-inline constexpr std::int32_t BadFileFormat = 321; // a registry or type library that cannot be read
+inline constexpr std::int32_t BadFileFormat = 321; // a file that is not a registry or not a module
 inline constexpr std::int32_t Failed = 440;        // a host method reported failure
 }  // namespace errc
 

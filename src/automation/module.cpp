@@ -1,10 +1,16 @@
 #include "automation/module.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <map>
 #include <memory>
+
+#include "automation/file_trust.h"
 
 namespace halmoret::automation {
 
@@ -33,13 +39,31 @@ Result<Module*> Module::load(const std::string& path) {
     return moduleError(errc::InvalidCall, path, "the path is relative; only absolute paths are loaded");
   if (auto it = loaded.find(path); it != loaded.end()) return it->second.get();
 
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return moduleError(errc::FileNotFound, path, "file not found");
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return fileError(errno, "module " + path);
+  if (!S_ISREG(file.st_mode)) return moduleError(errc::BadFileFormat, path, "not a module: not a regular file");
+  Result<std::filesystem::path> real = guard([&] { return trustedPath(path, "module"); });
+  if (!real) return real.error();
+  if (::access(real.value().c_str(), R_OK) != 0) return fileError(errno, "module " + path);
+  void* handle = ::dlopen(real.value().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = ::dlerror();
     return moduleError(errc::BadFileFormat, path, std::string("cannot be loaded: ") + (why ? why : "unknown reason"));
   }
+  auto refuse = [&](const std::string& why) {
+    ::dlclose(handle);
+    return moduleError(errc::CannotCreate, path, why);
+  };
+  // Checked first: only a module of this runtime's ABI can be trusted to
+  // mean by the other entry points what this runtime means.
+  const auto abiVersion = entry<AbiVersionFn>(handle, AbiVersionEntry);
+  if (!abiVersion)
+    return refuse(std::string("no entry point ") + AbiVersionEntry + ": built for an older runtime than ABI version " +
+                  std::to_string(RuntimeAbiVersion));
+  if (const std::int32_t built = abiVersion(); built != RuntimeAbiVersion)
+    return refuse("built for runtime ABI version " + std::to_string(built) + ", but this runtime is ABI version " +
+                  std::to_string(RuntimeAbiVersion));
+
   std::unique_ptr<Module> module(new Module());
   module->path_ = path;
   module->register_ = entry<RegisterServerFn>(handle, RegisterServerEntry);
@@ -50,11 +74,8 @@ Result<Module*> Module::load(const std::string& path) {
                                                   {module->unregister_ != nullptr, UnregisterServerEntry},
                                                   {module->getClassObject_ != nullptr, GetClassObjectEntry},
                                                   {module->canUnloadNow_ != nullptr, CanUnloadNowEntry}};
-  for (const auto& [found, name] : entries) {
-    if (found) continue;
-    ::dlclose(handle);
-    return moduleError(errc::CannotCreate, path, std::string("no entry point ") + name);
-  }
+  for (const auto& [found, name] : entries)
+    if (!found) return refuse(std::string("no entry point ") + name);
   // Never closed: what the module handed out may outlive any one user.
   return loaded.emplace(path, std::move(module)).first->second.get();
 }

@@ -14,10 +14,15 @@ namespace halmoret::automation {
 
 class Module {
  public:
-  // The module at `path`, which must be absolute. Fails with 5 for a
-  // relative path, with 53 when there is no such file, with 321 when the
-  // file cannot be loaded and with 429 when it lacks an entry point. The
-  // pointer stays valid for the life of the process.
+  // The module at `path`, which must be absolute. Fails with
+  //   5   for a relative path,
+  //   53  when there is no such file,
+  //   70  when it may not be read, or when it or a folder on its path could
+  //       be changed by someone other than the user or root (file_trust.h),
+  //   321 when the file is not a module (not a regular file, not loadable),
+  //   429 when it was built for another runtime ABI version or lacks an
+  //       entry point.
+  // The pointer stays valid for the life of the process.
   static Result<Module*> load(const std::string& path);
 
   const std::string& path() const noexcept { return path_; }

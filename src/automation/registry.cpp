@@ -1,15 +1,20 @@
 #include "automation/registry.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "automation/file_trust.h"
 
 namespace halmoret::automation {
 
@@ -19,7 +24,7 @@ using nlohmann::json;
 namespace {
 
 // Bumped when a reader of the old layout would misread the new one.
-constexpr int FormatVersion = 1;
+constexpr std::uint64_t FormatVersion = 1;
 
 const char* environment(const char* name) {
   const char* value = std::getenv(name);
@@ -75,6 +80,7 @@ class Reader {
       case json::value_t::string: return "a string";
       case json::value_t::array: return "an array";
       case json::value_t::boolean: return "true or false";
+      case json::value_t::number_unsigned: return "a whole number";
       default: return "a number";
     }
   }
@@ -156,30 +162,112 @@ RegisteredTypeLibrary readTypeLibrary(const Reader& r, const json& j, const std:
 }
 
 [[noreturn]] void writeFailed(const fs::path& path, const std::string& what) {
-  throw Error(errc::Failed, "Can't write registry " + path.string() + ": " + what);
+  throw Error(errc::PathFileAccess, "Can't write registry " + path.string() + ": " + what);
 }
 
-// Writes `text` to a fresh file in `dir` and flushes it to disk; returns its name.
-fs::path writeTemporary(const fs::path& target, const std::string& text) {
-  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) writeFailed(target, std::strerror(errno));
-  std::size_t written = 0;
-  int error = 0;
-  while (written < text.size() && !error) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno != EINTR) error = errno;
-    if (n > 0) written += static_cast<std::size_t>(n);
-  }
-  if (!error && ::fchmod(fd, 0644) != 0) error = errno;
-  if (!error && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (error) {
-    ::unlink(name.c_str());
-    writeFailed(target, std::strerror(error));
-  }
-  return name;
+[[noreturn]] void writeFailed(const fs::path& path, int error) { writeFailed(path, std::strerror(error)); }
+
+// Creates the missing folders of `folder` private to the user, as the XDG
+// base directory rules ask (0700), so that the registry's own folders pass
+// the trust checks whatever the umask.
+void makeFolders(const fs::path& registry, const fs::path& folder) {
+  if (folder.empty() || folder == folder.parent_path()) return;
+  struct stat entry {};
+  if (::stat(folder.c_str(), &entry) == 0) return;
+  makeFolders(registry, folder.parent_path());
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) writeFailed(registry, errno);
 }
+
+// Orders every writer of one registry file: an exclusive flock on
+// "<registry>.lock", held from before the read until after the rename. The
+// lock file stays: removing it would let two writers lock two different files.
+class WriteLock {
+ public:
+  explicit WriteLock(const fs::path& registry) {
+    makeFolders(registry, registry.parent_path());
+    trustedPath(registry.parent_path(), "registry folder");
+    const std::string lock = registry.string() + ".lock";
+    fd_ = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) writeFailed(registry, "its lock file " + lock + ": " + std::strerror(errno));
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd_);
+      writeFailed(registry, "cannot lock " + lock + ": " + std::strerror(error));
+    }
+  }
+  ~WriteLock() { ::close(fd_); }  // releases the lock
+  WriteLock(const WriteLock&) = delete;
+  WriteLock& operator=(const WriteLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+void writeAll(int fd, const std::string& text, const fs::path& target) {
+  for (std::size_t written = 0; written < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) writeFailed(target, errno);
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+// Replaces `target` with a file holding `text`; the caller holds the lock.
+// The new file is written unnamed (O_TMPFILE), so a writer killed while
+// writing leaves nothing behind, and gets the name `staging` only once
+// complete, just before the rename. Where the file system has no unnamed
+// files it is written under `staging` directly. Either way a `staging` file
+// found here is a dead writer's, since no live one holds the lock: removed.
+void replaceFile(const fs::path& target, const std::string& text) {
+  const fs::path staging = target.parent_path() / ("." + target.filename().string() + ".new");
+  if (::unlink(staging.c_str()) != 0 && errno != ENOENT) writeFailed(target, errno);
+  bool named = false;
+  int fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    fd = ::open(staging.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    named = true;
+  }
+  if (fd < 0) writeFailed(target, errno);
+  int error = 0;
+  try {
+    writeAll(fd, text, target);
+  } catch (...) {
+    ::close(fd);
+    if (named) ::unlink(staging.c_str());
+    throw;
+  }
+  if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) error = errno;
+  if (!error && !named) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, staging.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+  }
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && ::rename(staging.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(staging.c_str());
+    writeFailed(target, error);
+  }
+}
+
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  static FileStamp of(const fs::path& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) return {};
+    return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim};
+  }
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
 
 template <class T, class Key>
 void replace(std::vector<T>& list, T entry, Key key) {
@@ -190,7 +278,12 @@ void replace(std::vector<T>& list, T entry, Key key) {
 }  // namespace
 
 Result<fs::path> Registry::defaultPath() {
-  if (const char* file = environment("HALMORET_REGISTRY")) return fs::path(file);
+  if (const char* file = environment("HALMORET_REGISTRY")) {
+    if (!fs::path(file).is_absolute())
+      return Error(errc::InvalidCall, std::string("registry ") + file +
+                                          " (HALMORET_REGISTRY): the path is relative; only absolute paths are used");
+    return fs::path(file);
+  }
   // Relative XDG directories are to be ignored.
   if (const char* data = environment("XDG_DATA_HOME"); data && fs::path(data).is_absolute())
     return fs::path(data) / "halmoret" / "registry.json";
@@ -201,20 +294,32 @@ Result<fs::path> Registry::defaultPath() {
 Result<Registry> Registry::load(const fs::path& path) {
   return guard([&] {
     Registry registry(path);
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return registry;
-    std::ifstream in;
-    if (status.type() == fs::file_type::regular) in.open(path, std::ios::binary);
-    if (!in.is_open())
-      throw Error(errc::FileNotFound, "Can't read registry " + path.string() + ": " +
-                                          (ec ? ec.message() : status.type() == fs::file_type::regular
-                                                                   ? std::string(std::strerror(errno))
-                                                                   : std::string("not a regular file")));
     const Reader r(path);
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) {
+      if (errno == ENOENT) return registry;
+      throw fileError(errno, "registry " + path.string());
+    }
+    if (!S_ISREG(file.st_mode)) r.fail("not a regular file");
+    const fs::path real = trustedPath(path, "registry");
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw fileError(errno, "registry " + path.string());
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int error = errno;
+        ::close(fd);
+        throw fileError(error, "registry " + path.string());
+      }
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+
     json root;
     try {
-      root = json::parse(in);
+      root = json::parse(text);
     } catch (const json::parse_error& e) {
       // Drop the library's "[json.exception.parse_error.101] " tag.
       const std::string what = e.what();
@@ -223,7 +328,7 @@ Result<Registry> Registry::load(const fs::path& path) {
     }
     if (!root.is_object()) r.fail("not a JSON object");
     const json& format = r.field(root, "format", json::value_t::number_unsigned, "");
-    if (format.get<int>() != FormatVersion) r.fail("format " + format.dump() + " is not supported");
+    if (format.get<std::uint64_t>() != FormatVersion) r.fail("format " + format.dump() + " is not supported");
     const json& classes = r.array(root, "classes", "");
     for (std::size_t i = 0; i < classes.size(); ++i)
       registry.classes_.push_back(readClass(r, classes[i], indexed("classes", i)));
@@ -237,24 +342,47 @@ Result<Registry> Registry::load(const fs::path& path) {
   });
 }
 
+Result<std::shared_ptr<const Registry>> Registry::current() {
+  static std::mutex mutex;
+  static FileStamp stamp;
+  static std::shared_ptr<const Registry> cached;
+  return guard([&] {
+    const fs::path path = defaultPath().value();
+    // Taken before reading: a change during the read makes the next call read again.
+    const FileStamp now = FileStamp::of(path);
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (cached && cached->path() == path && now == stamp) return cached;
+    cached = std::make_shared<const Registry>(load(path).value());
+    stamp = now;
+    return cached;
+  });
+}
+
+Status Registry::update(const fs::path& path, const std::function<void(Registry&)>& change) {
+  return guardVoid([&] {
+    const WriteLock lock(fs::absolute(path));
+    Registry registry = load(path).value();
+    const std::string before = registry.serialized();
+    change(registry);
+    // An unchanged registry is not written again.
+    if (const std::string after = registry.serialized(); after != before) replaceFile(fs::absolute(path), after);
+  });
+}
+
 Status Registry::save() const {
   return guardVoid([&] {
-    json root{{"format", FormatVersion}, {"classes", json::array()}, {"interfaces", json::array()},
-              {"typeLibraries", json::array()}};
-    for (const RegisteredClass& c : classes_) root["classes"].push_back(toJson(c));
-    for (const RegisteredInterface& i : interfaces_) root["interfaces"].push_back(toJson(i));
-    for (const RegisteredTypeLibrary& t : typeLibraries_) root["typeLibraries"].push_back(toJson(t));
-
-    std::error_code ec;
-    if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), ec);
-    if (ec) writeFailed(path_, ec.message());
-    const fs::path temporary = writeTemporary(path_, root.dump(2) + "\n");
-    if (::rename(temporary.c_str(), path_.c_str()) != 0) {
-      const int error = errno;
-      ::unlink(temporary.c_str());
-      writeFailed(path_, std::strerror(error));
-    }
+    const WriteLock lock(fs::absolute(path_));
+    replaceFile(fs::absolute(path_), serialized());
   });
+}
+
+std::string Registry::serialized() const {
+  json root{{"format", FormatVersion}, {"classes", json::array()}, {"interfaces", json::array()},
+            {"typeLibraries", json::array()}};
+  for (const RegisteredClass& c : classes_) root["classes"].push_back(toJson(c));
+  for (const RegisteredInterface& i : interfaces_) root["interfaces"].push_back(toJson(i));
+  for (const RegisteredTypeLibrary& t : typeLibraries_) root["typeLibraries"].push_back(toJson(t));
+  return root.dump(2) + "\n";
 }
 
 void Registry::addServer(const TypeLibrary& typeLibrary, const std::string& library) {

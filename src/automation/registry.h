@@ -5,6 +5,8 @@
 // the process's own class table has no entry.
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,16 +44,35 @@ struct RegisteredTypeLibrary {
 class Registry {
  public:
   // HALMORET_REGISTRY when set, else $XDG_DATA_HOME/halmoret/registry.json,
-  // else ~/.local/share/halmoret/registry.json.
+  // else ~/.local/share/halmoret/registry.json. A relative HALMORET_REGISTRY
+  // fails with 5, as a relative module path does.
   static Result<std::filesystem::path> defaultPath();
 
   // The registry stored at `path`; an empty one when there is no such file.
-  // A file that cannot be read as a registry fails with 321 (Bad file
-  // format), naming the file and what is wrong with it.
+  // Fails, naming the file, with 70 when it may not be read or when it or a
+  // folder on its path could be changed by someone other than the user or
+  // root (file_trust.h), with 321 (Bad file format) when it is not a
+  // registry, saying what is wrong, and with 75 when reading fails.
   static Result<Registry> load(const std::filesystem::path& path);
 
-  // Writes to a temporary file beside the registry and renames it over the
-  // old one, so a crash leaves either the old or the new registry.
+  // The registry at defaultPath(), parsed once and shared: read again only
+  // when the file's identity (device and inode), size or modification time
+  // has changed, so a registration by another process is seen at the next
+  // call after it. Fails as defaultPath() and load() do.
+  static Result<std::shared_ptr<const Registry>> current();
+
+  // Reads the registry at `path`, lets `change` edit it and writes it back
+  // when anything changed, all under an exclusive lock (flock) on the file
+  // "<path>.lock" beside it, so that concurrent writers never lose each
+  // other's entries. Fails as load() and save() do.
+  static Status update(const std::filesystem::path& path, const std::function<void(Registry&)>& change);
+
+  // Writes the registry as it is, under the same lock. The new contents are
+  // written to an unnamed temporary file beside the registry and renamed
+  // over the old one only when complete, so a crash leaves either the old
+  // or the new registry and no temporary file. Fails with 75 naming the
+  // file, or with 70 when its folder could be changed by someone else.
+  // For read-change-write use update(), which cannot lose a concurrent change.
   Status save() const;
 
   const std::filesystem::path& path() const noexcept { return path_; }
@@ -74,6 +95,7 @@ class Registry {
 
  private:
   explicit Registry(std::filesystem::path path) : path_(std::move(path)) {}
+  std::string serialized() const;
 
   std::filesystem::path path_;
   std::vector<RegisteredClass> classes_;

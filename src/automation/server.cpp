@@ -93,18 +93,20 @@ std::int32_t Server::registerServer(char* text, std::size_t size) {
                                      [&](const Factory& f) { return f.clsid() == c.clsid; }))
                       throw Error(errc::Internal, "Internal error: class " + c.progId + " " + c.clsid +
                                                       " of the type library has no factory");
-                  Registry registry = Registry::load(Registry::defaultPath().value()).value();
-                  registry.addServer(impl_->typeLibrary, modulePath(impl_->anchor));
-                  registry.save().value();
+                  const std::string module = modulePath(impl_->anchor);
+                  Registry::update(Registry::defaultPath().value(), [&](Registry& registry) {
+                    registry.addServer(impl_->typeLibrary, module);
+                  }).value();
                 }),
                 text, size);
 }
 
 std::int32_t Server::unregisterServer(char* text, std::size_t size) {
   return answer(guardVoid([&] {
-                  Registry registry = Registry::load(Registry::defaultPath().value()).value();
-                  registry.removeServer(modulePath(impl_->anchor));
-                  registry.save().value();
+                  const std::string module = modulePath(impl_->anchor);
+                  Registry::update(Registry::defaultPath().value(),
+                                   [&](Registry& registry) { registry.removeServer(module); })
+                      .value();
                 }),
                 text, size);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The four entry points of an in-process server module, and the macro that
+// The five entry points of an in-process server module, and the macro that
 // writes them from the module's class entries and type library:
 //
 //   HALMORET_SERVER(components::classes(), components::typeLibrary())
@@ -12,12 +12,15 @@
 //   int32_t halmoret_unregister_server(char* text, size_t size);
 //   int32_t halmoret_get_class_object(const char* clsid, void** factory, char* text, size_t size);
 //   int32_t halmoret_can_unload_now(void);  // 1 when none of its objects is alive, else 0
+//   int32_t halmoret_abi_version(void);     // the RuntimeAbiVersion it was built with
 //
 // The factory handed out is an automation::ClassFactory*, owned by the
 // module and valid while it is loaded (modules stay loaded). Objects cross as
 // automation::ObjectPtr through that C++ interface: host and module are built
 // with the same compiler and standard library and share one runtime library,
-// so the process has one class table and one registry, whoever asks.
+// so the process has one class table and one registry, whoever asks. The
+// loader refuses a module built for another RuntimeAbiVersion, or without
+// halmoret_abi_version (built before there was one).
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +32,12 @@
 
 namespace halmoret::automation {
 
+// The version of the C++ interface that runtime and modules share (Object,
+// ObjectPtr, ClassFactory, Result, Error, the class table). Raise it with any
+// change to those that a module built before would misread.
+inline constexpr std::int32_t RuntimeAbiVersion = 1;
+
+inline constexpr const char* AbiVersionEntry = "halmoret_abi_version";
 inline constexpr const char* RegisterServerEntry = "halmoret_register_server";
 inline constexpr const char* UnregisterServerEntry = "halmoret_unregister_server";
 inline constexpr const char* GetClassObjectEntry = "halmoret_get_class_object";
@@ -37,6 +46,7 @@ inline constexpr const char* CanUnloadNowEntry = "halmoret_can_unload_now";
 using RegisterServerFn = std::int32_t (*)(char* text, std::size_t size);
 using GetClassObjectFn = std::int32_t (*)(const char* clsid, void** factory, char* text, std::size_t size);
 using CanUnloadNowFn = std::int32_t (*)();
+using AbiVersionFn = std::int32_t (*)();
 
 class ClassFactory {
  public:
@@ -92,4 +102,5 @@ class Server {
                                                                 char* text, std::size_t size) {             \
     return halmoretServer().getClassObject(clsid, factory, text, size);                                      \
   }                                                                                                          \
-  HALMORET_SERVER_EXPORT std::int32_t halmoret_can_unload_now() { return halmoretServer().canUnloadNow(); }
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_can_unload_now() { return halmoretServer().canUnloadNow(); } \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_abi_version() { return ::halmoret::automation::RuntimeAbiVersion; }

@@ -143,6 +143,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "module " + NoSuchModule + ": file not found"},
         FailureCase{"RelativePath", "libfake_server.so", fake::ThingProgId, fake::ThingClsid, errc::InvalidCall,
                     "module libfake_server.so: the path is relative; only absolute paths are loaded"},
+        FailureCase{"NotARegularFile", "/dev/zero", fake::ThingProgId, fake::ThingClsid, errc::BadFileFormat,
+                    "module /dev/zero: not a module: not a regular file"},
+        FailureCase{"OtherAbiVersion", FAKE_OTHER_ABI, fake::ThingProgId, fake::ThingClsid, errc::CannotCreate,
+                    std::string("module ") + FAKE_OTHER_ABI + ": built for runtime ABI version " +
+                        std::to_string(RuntimeAbiVersion + 1) + ", but this runtime is ABI version " +
+                        std::to_string(RuntimeAbiVersion)},
+        FailureCase{"BuiltBeforeTheAbiGuard", FAKE_WITHOUT_ABI, fake::ThingProgId, fake::ThingClsid,
+                    errc::CannotCreate,
+                    std::string("module ") + FAKE_WITHOUT_ABI +
+                        ": no entry point halmoret_abi_version: built for an older runtime than ABI version " +
+                        std::to_string(RuntimeAbiVersion)},
         FailureCase{"NoEntryPoint", FAKE_NO_ENTRY, fake::ThingProgId, fake::ThingClsid, errc::CannotCreate,
                     std::string("module ") + FAKE_NO_ENTRY + ": no entry point halmoret_get_class_object"},
         FailureCase{"FactoryRefusesClass", FAKE_REFUSING, fake::ThingProgId, fake::ThingClsid, errc::CannotCreate,

@@ -1,6 +1,9 @@
 #include "automation/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <optional>
@@ -79,13 +82,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "/home/u/.local/share/halmoret/registry.json"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RegistryPathTest, WithoutAnyVariableFails) {
-  set("HALMORET_REGISTRY", std::nullopt);
-  set("XDG_DATA_HOME", std::nullopt);
-  set("HOME", std::nullopt);
-  Result<fs::path> path = Registry::defaultPath();
-  ASSERT_FALSE(path);
-  EXPECT_EQ(path.error().number(), errc::FileNotFound);
+struct PathFailureCase {
+  const char* name;
+  std::optional<const char*> registry, dataHome, home;
+  std::int32_t number;
+  const char* description;
+};
+
+class RegistryPathFailureTest : public RegistryPathTest {};
+
+TEST_F(RegistryPathFailureTest, IsRefusedWithTheReason) {
+  const PathFailureCase rows[] = {
+      {"NoVariable", std::nullopt, std::nullopt, std::nullopt, errc::FileNotFound,
+       "File not found: no registry, as neither HALMORET_REGISTRY, XDG_DATA_HOME nor HOME is set"},
+      {"RelativeOverride", "my/registry.json", "/data", "/home/u", errc::InvalidCall,
+       "registry my/registry.json (HALMORET_REGISTRY): the path is relative; only absolute paths are used"},
+  };
+  for (const PathFailureCase& c : rows) {
+    set("HALMORET_REGISTRY", c.registry);
+    set("XDG_DATA_HOME", c.dataHome);
+    set("HOME", c.home);
+    Result<fs::path> path = Registry::defaultPath();
+    ASSERT_FALSE(path) << c.name;
+    EXPECT_EQ(path.error().number(), c.number) << c.name;
+    EXPECT_EQ(path.error().description(), c.description) << c.name;
+  }
 }
 
 // ---- contents
@@ -169,40 +190,91 @@ TEST_F(RegistryTest, ClassReregisteredUnderAnotherProgIdKeepsOneEntry) {
   EXPECT_EQ(r.classes()[0].progId, "Test.Widget2");
 }
 
-TEST_F(RegistryTest, SaveCreatesTheDirectoryAndLeavesNoTemporaryFile) {
-  const fs::path dir = path().parent_path() / (path().filename().string() + ".d");
-  fs::remove_all(dir);
-  Result<Registry> r = Registry::load(dir / "sub" / "registry.json");
+TEST_F(RegistryTest, SaveCreatesPrivateFoldersAndLeavesOnlyTheRegistryAndItsLock) {
+  const fs::path file = folder() / "a" / "b" / "registry.json";
+  Result<Registry> r = Registry::load(file);
   ASSERT_TRUE(r);
   r.value().addServer(widgetLibrary(), "/a/liba.so");
-  ASSERT_TRUE(r.value().save());
+  const Status saved = r.value().save();
+  ASSERT_TRUE(saved) << toString(saved.error());
   std::vector<std::string> files;
-  for (const auto& e : fs::directory_iterator(dir / "sub")) files.push_back(e.path().filename().string());
-  EXPECT_EQ(files, std::vector<std::string>{"registry.json"});
-  fs::remove_all(dir);
+  for (const auto& e : fs::directory_iterator(file.parent_path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"registry.json", "registry.json.lock"}));
+  // Private whatever the umask, so that the registry passes its own trust checks.
+  for (const fs::path& created : {folder() / "a", folder() / "a" / "b"})
+    EXPECT_EQ(fs::status(created).permissions(), fs::perms::owner_all) << created;
+  EXPECT_NE(Registry::load(file).value().findByProgId("Test.Widget"), nullptr);
 }
 
-TEST_F(RegistryTest, FailedSaveReportsTheFileAndLeavesNoTemporaryFile) {
+TEST_F(RegistryTest, FailedSaveIsAnAccessErrorNamingTheFileAndLeavesNoTemporaryFile) {
   Registry r = load();
   // A directory where the file should be: the rename cannot replace it.
   fs::create_directory(path());
   const Status saved = r.save();
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().number(), errc::Failed);
+  EXPECT_EQ(saved.error().number(), errc::PathFileAccess);
   EXPECT_EQ(saved.error().description(), "Can't write registry " + path().string() + ": Is a directory");
-  for (const auto& e : fs::directory_iterator(path().parent_path()))
+  for (const auto& e : fs::directory_iterator(folder()))
     EXPECT_EQ(e.path().filename().string().find("." + path().filename().string() + "."), std::string::npos)
         << e.path();
-  fs::remove(path());
 }
 
-TEST_F(RegistryTest, DirectoryInPlaceOfTheFileCannotBeRead) {
-  fs::create_directory(path());
-  Result<Registry> r = Registry::load(path());
-  fs::remove(path());
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().number(), errc::FileNotFound);
-  EXPECT_EQ(r.error().description(), "Can't read registry " + path().string() + ": not a regular file");
+// A writer killed before its rename leaves its finished temporary file
+// under this name only where the file system has no unnamed files.
+TEST_F(RegistryTest, WriteRemovesADeadWritersTemporaryFile) {
+  const fs::path stale = folder() / ".registry.json.new";
+  std::ofstream(stale) << "half a registry";
+  const Status written = Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); });
+  ASSERT_TRUE(written) << toString(written.error());
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_NE(load().findByProgId("Test.Widget"), nullptr);
+}
+
+TEST_F(RegistryTest, UpdateWritesOnlyWhenTheRegistryChanges) {
+  auto add = [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); };
+  ASSERT_TRUE(Registry::update(path(), add));
+  const auto inode = [&] {
+    struct stat file {};
+    EXPECT_EQ(::stat(path().c_str(), &file), 0);
+    return file.st_ino;
+  };
+  const ino_t first = inode();
+  ASSERT_TRUE(Registry::update(path(), add));
+  EXPECT_EQ(inode(), first) << "an unchanged registry was written again";
+  ASSERT_TRUE(Registry::update(path(), [](Registry& r) { r.removeServer("/a/liba.so"); }));
+  EXPECT_NE(inode(), first);
+  EXPECT_TRUE(load().classes().empty());
+}
+
+// The process keeps the parsed registry and reads it again only when the
+// file is another one.
+TEST_F(RegistryTest, CurrentRegistryIsReadAgainOnlyWhenTheFileChanged) {
+  Result<std::shared_ptr<const Registry>> first = Registry::current();
+  ASSERT_TRUE(first) << toString(first.error());
+  EXPECT_TRUE(first.value()->classes().empty());
+  EXPECT_EQ(Registry::current().value(), first.value());
+
+  ASSERT_TRUE(Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); }));
+  const std::shared_ptr<const Registry> second = Registry::current().value();
+  EXPECT_NE(second->findByProgId("Test.Widget"), nullptr);
+  EXPECT_EQ(Registry::current().value(), second);
+
+  // Another registry file altogether.
+  const fs::path other = folder() / "other.json";
+  ::setenv("HALMORET_REGISTRY", other.c_str(), 1);
+  EXPECT_TRUE(Registry::current().value()->classes().empty());
+  ::setenv("HALMORET_REGISTRY", path().c_str(), 1);
+}
+
+TEST_F(RegistryTest, NonRegularFileInPlaceOfTheRegistryIsABadFileFormat) {
+  for (const fs::path& file : {path(), fs::path("/dev/zero")}) {
+    if (file == path()) fs::create_directory(path());
+    Result<Registry> r = Registry::load(file);
+    ASSERT_FALSE(r) << file;
+    EXPECT_EQ(r.error().number(), errc::BadFileFormat);
+    EXPECT_EQ(r.error().description(), "Bad file format: registry " + file.string() + ": not a regular file");
+  }
 }
 
 struct MalformedCase {
@@ -233,7 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "expected '[', '{', or a literal"},
         MalformedCase{"NotAnObject", "[]", "not a JSON object"},
         MalformedCase{"NoFormat", R"({"classes": [], "interfaces": [], "typeLibraries": []})",
-                      "\"format\" is missing or not a number"},
+                      "\"format\" is missing or not a whole number"},
+        MalformedCase{"FormatNotWhole", R"({"format": 1.0, "classes": [], "interfaces": [], "typeLibraries": []})",
+                      "\"format\" is missing or not a whole number"},
+        // Read in full: no truncation to 32 bits makes it 1.
+        MalformedCase{"FormatBeyond32Bits",
+                      R"({"format": 4294967297, "classes": [], "interfaces": [], "typeLibraries": []})",
+                      "format 4294967297 is not supported"},
         MalformedCase{"FutureFormat", R"({"format": 2, "classes": [], "interfaces": [], "typeLibraries": []})",
                       "format 2 is not supported"},
         MalformedCase{"NoClasses", R"({"format": 1, "interfaces": [], "typeLibraries": []})",
