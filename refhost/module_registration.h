@@ -3,7 +3,8 @@
 // registry named by HALMORET_REGISTRY or, when that is not set, into
 // halmoret-host's own (setting HALMORET_REGISTRY for this process, so the
 // runtime's loader reads the same file). The user's own registry is never
-// touched.
+// touched, and the registry is written only when the module's entries are
+// missing or different, not at every start.
 
 #include <filesystem>
 

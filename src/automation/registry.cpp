@@ -178,9 +178,16 @@ void makeFolders(const fs::path& registry, const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) writeFailed(registry, errno);
 }
 
+// Where a finished new registry is named just before its rename.
+fs::path stagingFile(const fs::path& registry) {
+  return registry.parent_path() / ("." + registry.filename().string() + ".new");
+}
+
 // Orders every writer of one registry file: an exclusive flock on
 // "<registry>.lock", held from before the read until after the rename. The
 // lock file stays: removing it would let two writers lock two different files.
+// A staging file found once the lock is held is a dead writer's, since no
+// live one holds the lock: it goes.
 class WriteLock {
  public:
   explicit WriteLock(const fs::path& registry) {
@@ -194,6 +201,11 @@ class WriteLock {
       const int error = errno;
       ::close(fd_);
       writeFailed(registry, "cannot lock " + lock + ": " + std::strerror(error));
+    }
+    if (::unlink(stagingFile(registry).c_str()) != 0 && errno != ENOENT) {
+      const int error = errno;
+      ::close(fd_);
+      writeFailed(registry, error);
     }
   }
   ~WriteLock() { ::close(fd_); }  // releases the lock
@@ -215,13 +227,11 @@ void writeAll(int fd, const std::string& text, const fs::path& target) {
 
 // Replaces `target` with a file holding `text`; the caller holds the lock.
 // The new file is written unnamed (O_TMPFILE), so a writer killed while
-// writing leaves nothing behind, and gets the name `staging` only once
+// writing leaves nothing behind, and gets the staging name only once
 // complete, just before the rename. Where the file system has no unnamed
-// files it is written under `staging` directly. Either way a `staging` file
-// found here is a dead writer's, since no live one holds the lock: removed.
+// files it is written under the staging name directly.
 void replaceFile(const fs::path& target, const std::string& text) {
-  const fs::path staging = target.parent_path() / ("." + target.filename().string() + ".new");
-  if (::unlink(staging.c_str()) != 0 && errno != ENOENT) writeFailed(target, errno);
+  const fs::path staging = stagingFile(target);
   bool named = false;
   int fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {

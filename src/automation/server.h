@@ -67,7 +67,8 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   // Writes the type library's classes, interfaces and the library itself to
-  // the registry. Every class in the type library must have an entry.
+  // the registry (Registry::update: locked, and only when they are missing
+  // or different). Every class in the type library must have an entry.
   std::int32_t registerServer(char* text, std::size_t size);
   // Removes what this module registered, and nothing else.
   std::int32_t unregisterServer(char* text, std::size_t size);

@@ -1,6 +1,9 @@
 // libhalmoret.so as a host sees it: registered into the test's registry,
 // then created by ProgID and identified through the class-id utility.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include "automation/class_table.h"
 #include "automation/module.h"
@@ -8,6 +11,7 @@
 #include "components/type_library.h"
 #include "host/progids.h"
 #include "refhost/host_components.h"
+#include "refhost/module_registration.h"
 #include "registry_file.h"
 
 namespace {
@@ -95,6 +99,45 @@ TEST_F(PluginTest, UnregisterLeavesAnEmptyRegistry) {
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.error().number(), errc::CannotCreate);
   EXPECT_EQ(gone.error().description(), "Can't create object: no class is registered as \"Halmoret.Subscriber\"");
+}
+
+// The reference host registers the module at every start: the registry is
+// written only when the module's entries are missing or different.
+TEST_F(PluginTest, ReferenceHostWritesTheRegistryOnlyWhenItsEntriesAreMissingOrDifferent) {
+  const std::string module = std::filesystem::canonical(HALMORET_MODULE).string();
+  struct Row {
+    const char* name;
+    std::function<void()> before;
+    bool written;
+  } rows[] = {
+      {"Unchanged", [] {}, false},
+      {"Different",
+       [&] {
+         ASSERT_TRUE(Registry::update(path(), [](Registry& r) {
+           r.addServer(components::typeLibrary(), "/elsewhere/libhalmoret.so");
+         }));
+       },
+       true},
+      {"Missing", [&] { std::filesystem::remove(path()); }, true},
+  };
+  auto stamp = [&] {
+    struct stat file {};
+    EXPECT_EQ(::stat(path().c_str(), &file), 0);
+    return std::make_pair(file.st_ino, file.st_mtim.tv_nsec + file.st_mtim.tv_sec * 1'000'000'000LL);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.before();
+    const bool existed = std::filesystem::exists(path());
+    const auto old = existed ? stamp() : std::make_pair(ino_t{0}, 0LL);
+    const Status registered = refhost::registerModule(HALMORET_MODULE, path());
+    ASSERT_TRUE(registered) << toString(registered.error());
+    EXPECT_EQ(!existed || stamp() != old, row.written);
+    const Registry after = Registry::load(path()).value();
+    const RegisteredClass* entry = after.findByProgId(host::progid::Scannable);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->library, module);
+  }
 }
 
 }  // namespace

@@ -1,15 +1,29 @@
 // halmoret-register run as a user runs it: exit status, standard output and
 // standard error.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 
+#include "automation/class_table.h"
+#include "automation/registry.h"
+#include "fakes/fake_ids.h"
 #include "registry_file.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace halmoret::automation;
 
 struct ToolRun {
   int status;
@@ -41,7 +55,37 @@ class RegisterToolTest : public RegistryFile {
     fs::remove(err);
     return r;
   }
+  // Starts the tool without waiting for it, its output thrown away.
+  static pid_t start(const std::vector<std::string>& args) {
+    std::vector<std::string> all{REGISTER_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int error = ::posix_spawn(&pid, REGISTER_TOOL, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0) << std::strerror(error);
+    return pid;
+  }
+  static int finish(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+  }
+  std::vector<std::string> folderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   const std::string fake = fs::canonical(FAKE_SERVER).string();
+  const std::string second = fs::canonical(FAKE_SECOND).string();
 };
 
 TEST_F(RegisterToolTest, HelpGoesToStandardOutput) {
@@ -134,6 +178,86 @@ TEST_F(RegisterToolTest, FailuresGoToStandardErrorWithStatusOne) {
             0u)
       << r.err;
   EXPECT_EQ(read(), "{");  // a registry it cannot read is left as it was
+}
+
+// Two tools registering different modules at the same moment: each reads,
+// changes and writes the registry; neither may write over the other's entry.
+TEST_F(RegisterToolTest, ConcurrentRegistrationsOfTwoModulesKeepBoth) {
+  constexpr int Rounds = 200;
+  int lost = 0;
+  for (int round = 0; round < Rounds; ++round) {
+    fs::remove(path());
+    const pid_t a = start({fake}), b = start({second});
+    EXPECT_EQ(finish(a), 0);
+    EXPECT_EQ(finish(b), 0);
+    Result<Registry> r = Registry::load(path());
+    ASSERT_TRUE(r) << toString(r.error());
+    if (!r.value().findByProgId(fake::ThingProgId) || !r.value().findByProgId(fake::SecondProgId)) ++lost;
+  }
+  EXPECT_EQ(lost, 0) << "a registration was lost in " << lost << " of " << Rounds << " rounds";
+}
+
+// A writer killed the moment a file appears in the registry's folder (its
+// temporary file, where it has a name) leaves the registry whole, and
+// nothing that outlives the next write but the lock file.
+TEST_F(RegisterToolTest, KilledWritersLeaveNoTemporaryFiles) {
+  ASSERT_EQ(run({fake}).status, 0);
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, folder().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+  int killed = 0;
+  for (int round = 0; round < 20; ++round) {
+    // Every round changes the registry, so every writer writes.
+    const pid_t writer = start(round % 2 ? std::vector<std::string>{"--unregister", second} : std::vector<std::string>{second});
+    // Events until the first new file other than the lock; the rename of a
+    // finished write (IN_MOVED_TO registry.json) or the writer's end stops it too.
+    int status = 0;
+    for (bool done = false; !done;) {
+      pollfd ready{watch, POLLIN, 0};
+      if (::poll(&ready, 1, 100) == 0) {
+        if (::waitpid(writer, &status, WNOHANG) == writer) break;
+        continue;
+      }
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      for (ssize_t at = 0; at < n && !done;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len ? event->name : "";
+        if (name != "registry.json.lock") {
+          killed += name != "registry.json" && ::kill(writer, SIGKILL) == 0;
+          done = true;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+      if (done) finish(writer);
+    }
+    Result<Registry> r = Registry::load(path());
+    ASSERT_TRUE(r) << "round " << round << ": " << toString(r.error());
+  }
+  ::close(watch);
+  ASSERT_EQ(run({second}).status, 0);
+  EXPECT_EQ(folderEntries(), (std::vector<std::string>{"registry.json", "registry.json.lock"}))
+      << killed << " writers killed";
+  Result<Registry> r = Registry::load(path());
+  ASSERT_TRUE(r);
+  EXPECT_NE(r.value().findByProgId(fake::ThingProgId), nullptr);
+  EXPECT_NE(r.value().findByProgId(fake::SecondProgId), nullptr);
+}
+
+// The process's parsed registry follows registrations made by other processes.
+TEST_F(RegisterToolTest, AnotherProcesssRegistrationIsSeenAtTheNextCall) {
+  Result<std::string> before = ClsidFromProgId(fake::SecondProgId);
+  ASSERT_FALSE(before);
+  EXPECT_EQ(before.error().number(), errc::CannotCreate);
+
+  ASSERT_EQ(run({second}).status, 0);
+  Result<std::string> registered = ClsidFromProgId(fake::SecondProgId);
+  ASSERT_TRUE(registered) << toString(registered.error());
+  EXPECT_EQ(registered.value(), fake::SecondClsid);
+
+  ASSERT_EQ(run({"--unregister", second}).status, 0);
+  EXPECT_FALSE(ClsidFromProgId(fake::SecondProgId));
 }
 
 }  // namespace

@@ -220,15 +220,19 @@ TEST_F(RegistryTest, FailedSaveIsAnAccessErrorNamingTheFileAndLeavesNoTemporaryF
         << e.path();
 }
 
-// A writer killed before its rename leaves its finished temporary file
-// under this name only where the file system has no unnamed files.
-TEST_F(RegistryTest, WriteRemovesADeadWritersTemporaryFile) {
+// A writer killed between naming its finished file and the rename, or
+// killed while writing where the file system has no unnamed files, leaves
+// this file; the next writer removes it, even when it has nothing to write.
+TEST_F(RegistryTest, NextUpdateRemovesADeadWritersTemporaryFile) {
   const fs::path stale = folder() / ".registry.json.new";
-  std::ofstream(stale) << "half a registry";
-  const Status written = Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); });
-  ASSERT_TRUE(written) << toString(written.error());
-  EXPECT_FALSE(fs::exists(stale));
-  EXPECT_NE(load().findByProgId("Test.Widget"), nullptr);
+  auto add = [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); };
+  for (const char* when : {"writing", "unchanged"}) {
+    std::ofstream(stale) << "half a registry";
+    const Status updated = Registry::update(path(), add);
+    ASSERT_TRUE(updated) << when << ": " << toString(updated.error());
+    EXPECT_FALSE(fs::exists(stale)) << when;
+    EXPECT_NE(load().findByProgId("Test.Widget"), nullptr) << when;
+  }
 }
 
 TEST_F(RegistryTest, UpdateWritesOnlyWhenTheRegistryChanges) {
