@@ -112,6 +112,10 @@ void Form::Impl::applyGeometry() {
 }
 
 Rect Form::Impl::outerGeometry() const {
+  // A hidden form is where it was last put: nobody can move or resize it,
+  // and what its widget says may be a late notice from the window system of
+  // a size set before the hide.
+  if (!widget->isVisible()) return outer;
   const double dx = dpiX(), dy = dpiY();
   const QRect g = widget->geometry();
   Rect r = outer;
@@ -278,6 +282,7 @@ void Form::setVisible(bool visible) {
     show();
     return;
   }
+  impl_->outer = impl_->outerGeometry();  // where the user may have moved it
   impl_->widget->hide();
 }
 
@@ -292,6 +297,8 @@ void Form::show() {
         b->widget()->setFocus(Qt::OtherFocusReason);
         break;
       }
+  // Shown where it was put while hidden, whatever late notices came meanwhile.
+  if (!impl_->widget->isVisible()) impl_->applyGeometry();
   impl_->widget->show();
 }
 
