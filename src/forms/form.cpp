@@ -86,6 +86,14 @@ void Form::Impl::unload() {
   widget = nullptr;
 }
 
+void Form::Impl::closeRequested() {
+  if (state == State::Unloaded) return;
+  if (closeRequestHandler)
+    runHandler(closeRequestHandler, name + " close request handler");
+  else
+    unload();
+}
+
 double Form::Impl::dpiX() const {
   const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
   return screen ? screen->logicalDotsPerInchX() : 96.0;
@@ -313,6 +321,8 @@ bool Form::loaded() const { return impl_->state == Impl::State::Loaded; }
 bool Form::unloaded() const { return impl_->state == Impl::State::Unloaded; }
 
 void Form::onLoad(std::function<void()> handler) { impl_->loadHandler = std::move(handler); }
+
+void Form::onCloseRequest(std::function<void()> handler) { impl_->closeRequestHandler = std::move(handler); }
 
 void Form::unload() { impl_->unload(); }
 

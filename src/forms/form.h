@@ -132,6 +132,10 @@ class Form {
   bool loaded() const;
   bool unloaded() const;
   void onLoad(std::function<void()> handler);
+  // The window system asks to close the form (its title bar's close button,
+  // the window manager): the handler runs soon after, apart from the request,
+  // and the form stays loaded. A form without this handler unloads instead.
+  void onCloseRequest(std::function<void()> handler);
   void unload();
 
   // Before the form is first shown: its window is an on-screen keyboard's.

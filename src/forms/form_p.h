@@ -28,6 +28,8 @@ struct Form::Impl {
   void requireAlive() const;
   void ensureLoaded();
   void unload();
+  // What the window system's close request comes to; see onCloseRequest.
+  void closeRequested();
 
   double dpiX() const;
   double dpiY() const;
@@ -52,6 +54,7 @@ struct Form::Impl {
   Rect outer;  // as last set; outerGeometry() is what it is now
   State state = State::Designed;
   std::function<void()> loadHandler;
+  std::function<void()> closeRequestHandler;
   std::int32_t exStyle = 0;
   std::string keyboardResource;          // empty for an ordinary window
   std::optional<Colour> highlightColour;  // see Form::setHighlightColour

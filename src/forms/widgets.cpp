@@ -18,14 +18,14 @@
 namespace halmoret::forms {
 
 void FormWidget::closeEvent(QCloseEvent* event) {
-  // Closing the window from its title bar unloads the form, later: the close
+  // The form answers the close request later (Form::onCloseRequest): the
   // request may come from inside a handler of one of its controls.
   event->ignore();
   if (!owner_) return;
   QMetaObject::invokeMethod(
       this,
       [this] {
-        if (owner_) owner_->unload();
+        if (owner_) owner_->closeRequested();
       },
       Qt::QueuedConnection);
 }

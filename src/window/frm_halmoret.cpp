@@ -42,6 +42,7 @@ FrmHalmoret::FrmHalmoret()
   }
   form_->onLoad([this] { Form_Load(); });
   form_->presentAsKeyboard(layout::ResourceName);
+  form_->onCloseRequest([this] { Form_CloseRequest(); });
 }
 
 FrmHalmoret::~FrmHalmoret() = default;
@@ -126,6 +127,17 @@ std::vector<core::Control*> FrmHalmoret::controls() {
 
 void FrmHalmoret::Form_Load() {
   if (m_SupportsScanning) timer1_->setEnabled(true);
+}
+
+// The close button of the title bar is the user hiding the keyboard, not
+// ending it: the window stays loaded for the owner's "Visible", and a
+// scanning keyboard leaves the hub's round as with "Invisible".
+void FrmHalmoret::Form_CloseRequest() {
+  form_->setVisible(false);
+  if (!m_SupportsScanning) return;
+  const std::string at = where("VKRemoveMe at close request");
+  const automation::Status status = automation::guardVoid([this] { host::VKRemoveMe(strClassID_); });
+  if (!status) automation::reportUnhandled(status.error(), at);
 }
 
 void FrmHalmoret::Timer1_Timer() {

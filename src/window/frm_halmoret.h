@@ -5,6 +5,8 @@
 // through events():
 //   1 Reset, 2 Pressed, 3 Navigate(&KeyCode i2), 4 GoNextVK,
 //   5 Test(&val i2, &str s), 6 TestActivate(&val i2, &str s)
+// A close request from the window system hides the window; a scanning
+// window then tells the hub (VKRemoveMe), as the "Invisible" command does.
 // It is the core::Window the keyboard logic works on. After unload() every
 // call that needs the window throws automation::Error(errc::ObjectNotSet,
 // "the keyboard window is closed"); the object itself stays valid for
@@ -79,6 +81,7 @@ class FrmHalmoret final : public core::Window {
 
  private:
   void Form_Load();
+  void Form_CloseRequest();
   void Timer1_Timer();
   void buttonClick(const std::string& control);
   void buttonKeyDown(std::int16_t keyCode);

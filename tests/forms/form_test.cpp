@@ -426,11 +426,22 @@ TEST_F(FormTest, AHandlerMayUnloadOrDestroyItsForm) {
   processEvents();
 }
 
-TEST_F(FormTest, ClosingFromTheTitleBarUnloads) {
+TEST_F(FormTest, ClosingFromTheTitleBarUnloadsUnlessTheFormAnswersItself) {
   form->show();
   widgetOf(*form)->close();
   processEvents();
   EXPECT_TRUE(form->unloaded());
+
+  form = std::make_unique<Form>("frmOther", "Other", border::FixedDialog, 1000, 1000);
+  int requests = 0;
+  form->onCloseRequest([&] { ++requests; });
+  form->show();
+  widgetOf(*form)->close();
+  EXPECT_EQ(requests, 0) << "answered apart from the request";
+  processEvents();
+  EXPECT_EQ(requests, 1);
+  EXPECT_FALSE(form->unloaded());
+  EXPECT_TRUE(form->visible()) << "the handler decides";
 }
 
 // --- screenshots --------------------------------------------------------------

@@ -124,12 +124,38 @@ TEST_F(WindowTest, OwnerMayReleaseTheLastReferenceInsideItsHandler) {
   EXPECT_EQ(owner.events, std::vector<std::string>{"Pressed()"});  // the window was gone before Test
 }
 
-TEST_F(WindowTest, ClosingFromTheTitleBarClosesTheWindow) {
-  open(automation::False, 0);
-  forms::widgetOf(window->form())->close();
-  testing::processEvents();
-  EXPECT_TRUE(window->closed());
-  EXPECT_AUTOMATION_ERROR(window->setVisible(true), errc::ObjectNotSet, "the keyboard window is closed");
+// The title bar's close button hides the keyboard and leaves it loaded; a
+// scanning keyboard leaves the hub's round, and the hub's failure to hear it
+// is reported, having no caller.
+TEST_F(WindowTest, ClosingFromTheTitleBarHidesTheWindow) {
+  const struct {
+    const char* name;
+    automation::Bool16 scanning;
+    bool hubFails;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"scanning", automation::True, false, {std::string("VKRemoveMe(") + Identity + ")"}},
+      {"scanning, hub failing", automation::True, true, {std::string("VKRemoveMe(") + Identity + ")"}},
+      {"not scanning", automation::False, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window = std::make_shared<FrmHalmoret>();
+    open(c.scanning, 0);
+    hosts.clearCalls();
+    const std::size_t reportedBefore = reported.entries().size();
+    if (c.hubFails) hosts.fail("Wexmoor.clsWexmoor", "VKRemoveMe");
+    forms::widgetOf(window->form())->close();
+    testing::processEvents();
+    hosts.restore();
+    EXPECT_FALSE(window->closed());
+    EXPECT_FALSE(window->visible());
+    EXPECT_EQ(hubCalls(), c.heard);
+    EXPECT_EQ(reported.entries().size() - reportedBefore, c.hubFails ? 1u : 0u);
+    window->setVisible(true);
+    EXPECT_TRUE(window->visible());
+    window->unload();
+  }
 }
 
 }  // namespace
