@@ -64,7 +64,7 @@ class FrameFace final : public QAccessibleWidget {
     const Form::Impl* form = formOf(widget());
     const FrameImpl* frame = form ? frameOf(*form, widget()) : nullptr;
     const ButtonImpl* button = frame ? buttonInside(*form, *frame) : nullptr;
-    return button ? toQString(button->caption()) : QString();
+    return button ? QString::fromStdString(button->caption()) : QString();
   }
 
   QAccessible::State state() const override {
