@@ -10,6 +10,7 @@
 
 #include "automation/events.h"
 #include "forms/application.h"
+#include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
 #include "forms/virtual_keys.h"
 #include "keyboard_fixture.h"
@@ -94,6 +95,11 @@ const Site sites[] = {
     {"VKGoNext", "VKGoNext", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 1)); },
      [](ReentrancyTest& t) { return t.pressKey("cmdNext", forms::vk::Space); }},
     {"VKRemoveMe", "VKRemoveMe", nullptr, [](ReentrancyTest& t) { return t.configure(t.kb, "Invisible"); }},
+    {"VKRemoveMe_from_close_request", "VKRemoveMe", nullptr,
+     [](ReentrancyTest& t) -> Result<Variant> {
+       forms::widgetOf(*t.form)->close();  // the window answers on the next pass
+       return forms::runEventLoop(0), Variant();
+     }},
     {"Communicate", "Communicate", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 1)); },
      [](ReentrancyTest& t) { return t.click("cmdAction1"); }},
 };
