@@ -1,153 +1,117 @@
-// Each repetition times one step, so the aggregates are the median and the
-// 99th percentile of single steps, paint included: the window is grabbed
-// after every step, which forces the frames it changed to be painted.
+// The host's scan step, painted, against a bare Qt window with the same
+// widgets highlighting the same key, and against five bare frames.
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QColor>
-#include <QFrame>
-#include <QPainter>
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
+#include <QScreen>
 #include <memory>
 
-#include "automation/class_table.h"
-#include "components/classes.h"
-#include "forms/qt_access_p.h"
-#include "refhost/host_components.h"
+#include "bare_keyboard.h"
+#include "bench_support.h"
 
+namespace halmoret::bench {
 namespace {
 
-using namespace halmoret;
-using automation::Arg;
+const QColor Lit(0xC0, 0, 0);
+const QColor Unlit(0xF0, 0xF0, 0xF0);
 
-constexpr int Steps = 2000;
-
-double percentile99(const std::vector<double>& values) {
-  std::vector<double> v = values;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1];
-}
-
-// A Scannable created by ProgID, as a host does, with its window.
-struct Keyboard {
-  refhost::HostComponents host;
-  automation::ObjectPtr object;
-  std::string identity;
-  QWidget* window = nullptr;
-
-  Keyboard() {
-    for (automation::ClassInfo& c : components::classes()) automation::ClassTable::process().add(std::move(c));
-    object = automation::CreateObject("Halmoret.Scannable").value();
-    identity = automation::ClsidFromProgId("Halmoret.Publisher").value();
-    const auto handle = object->invoke("WindowOwner", "hWnd", {}).value().toI4();
-    window = forms::widgetOf(*forms::formFromHandle(handle));
-    setColor(0);
-  }
-  void setColor(std::int16_t directed) {
-    object->invoke("clsLindquay", "SetColor",
-                   {Arg::byValue(std::int32_t{0x00F0F0F0}), Arg::byValue(std::int32_t{0x000000C0}),
-                    Arg::byValue(directed)})
-        .value();
-  }
-};
-
-// Made after the application and gone before it.
-std::unique_ptr<Keyboard> theKeyboard;
-
-Keyboard& keyboard() {
-  if (!theKeyboard) theKeyboard = std::make_unique<Keyboard>();
-  return *theKeyboard;
-}
-
-// Item steps over keys 1 to 4, invoked by name as the host's scanner does.
-void scanSteps(benchmark::State& state, bool painted) {
+// Item steps over keys One to Four, invoked by name as the host's scanner
+// does, and what they changed painted.
+void BM_ScanStep(benchmark::State& state) {
   Keyboard& kb = keyboard();
-  std::int16_t id = 1;
+  kb.step();
+  paint();
   for (auto _ : state) {
-    kb.object->invoke("clsLindquay", "Timer",
-                      {Arg::byValue(id), Arg::byValue(kb.identity), Arg::byValue(std::int16_t{0})})
-        .value();
-    if (painted) benchmark::DoNotOptimize(kb.window->grab());
-    id = static_cast<std::int16_t>(id % 4 + 1);
+    kb.step();
+    paint();
   }
 }
-
-void BM_ScanStep(benchmark::State& state) { scanSteps(state, true); }
 
 // The same step without the paint: what the runtime and the keyboard logic
 // cost on their own.
-void BM_ScanStepUnpainted(benchmark::State& state) { scanSteps(state, false); }
+void BM_ScanStepUnpainted(benchmark::State& state) {
+  Keyboard& kb = keyboard();
+  kb.step();
+  paint();
+  for (auto _ : state) kb.step();
+  paint();
+}
 
+// Bare Qt: the keyboard's widgets at the keyboard window's size, a key
+// highlighted and focused, what changed painted.
+void BM_BareWidgetsStep(benchmark::State& state) {
+  static std::unique_ptr<BareKeyboard> bare;
+  if (!bare) {
+    QWidget* keyboardWindow = keyboard().window;
+    bare = std::make_unique<BareKeyboard>(keyboardWindow->screen()->logicalDotsPerInchX());
+    bare->window().setFixedSize(keyboardWindow->size());
+    bare->window().show();
+    atTeardown([] { bare.reset(); });
+  }
+  static int key = 0;
+  const auto next = [] {
+    bare->highlight(key, Lit, Unlit);
+    key = (key + 1) % 4;
+  };
+  bare->window().activateWindow();
+  next();
+  paint();
+  for (auto _ : state) {
+    next();
+    paint();
+  }
+}
+
+// Bare Qt, the figure kept from before: five frames of the keyboard's size
+// recoloured, no buttons, no focus.
+void BM_BareFramesStep(benchmark::State& state) {
+  static std::unique_ptr<QWidget> window;
+  static std::vector<ColourFrame*> frames;
+  if (!window) {
+    window = std::make_unique<QWidget>();
+    window->resize(216, 127);
+    const QRect places[] = {{8, 0, 97, 57}, {112, 0, 97, 57}, {8, 64, 97, 57}, {112, 64, 97, 57}, {59, 128, 97, 57}};
+    for (const QRect& r : places) {
+      frames.push_back(new ColourFrame(window.get()));
+      frames.back()->setGeometry(r);
+    }
+    window->show();
+    atTeardown([] { frames.clear(), window.reset(); });
+  }
+  static int lit = 0;
+  const auto next = [] {
+    for (int i = 0; i < 5; ++i) frames[static_cast<std::size_t>(i)]->setColour(i == lit ? Lit : Unlit);
+    lit = (lit + 1) % 4;
+  };
+  next();
+  paint();
+  for (auto _ : state) {
+    next();
+    paint();
+  }
+}
+
+// SetColor alternating between directed and not: the Next key shown or
+// hidden, the window fitted, every frame recoloured, painted.
 void BM_SetColor(benchmark::State& state) {
   Keyboard& kb = keyboard();
-  std::int16_t directed = 0;
+  static bool toDirected = false;
+  toDirected = !toDirected;
+  if (!toDirected) kb.setColor(1), paint();
   for (auto _ : state) {
-    kb.setColor(directed);
-    benchmark::DoNotOptimize(kb.window->grab());
-    directed = static_cast<std::int16_t>(1 - directed);
+    kb.setColor(toDirected ? 1 : 0);
+    paint();
   }
+  // The other benchmarks step the keyboard as the host leaves it.
+  if (toDirected) kb.setColor(0), paint();
 }
 
-// Qt alone: five frames of the keyboard's size recoloured and grabbed.
-class ColourFrame : public QFrame {
- public:
-  using QFrame::QFrame;
-  void setColour(QColor c) {
-    colour_ = c;
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), colour_);
-  }
-
- private:
-  QColor colour_;
-};
-
-void BM_QtBaseline(benchmark::State& state) {
-  QWidget window;
-  window.resize(216, 127);
-  std::vector<ColourFrame*> frames;
-  const QRect places[] = {{8, 0, 97, 57}, {112, 0, 97, 57}, {8, 64, 97, 57}, {112, 64, 97, 57}, {59, 128, 97, 57}};
-  for (const QRect& r : places) {
-    frames.push_back(new ColourFrame(&window));
-    frames.back()->setGeometry(r);
-  }
-  window.show();
-  int lit = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < 5; ++i) frames[i]->setColour(i == lit ? QColor(0xC0, 0, 0) : QColor(0xF0, 0xF0, 0xF0));
-    benchmark::DoNotOptimize(window.grab());
-    lit = (lit + 1) % 4;
-  }
-}
-
-#define SINGLE_STEPS(bm)                                                    \
-  BENCHMARK(bm)                                                             \
-      ->Iterations(1)                                                       \
-      ->Repetitions(Steps)                                                  \
-      ->ComputeStatistics("p99", percentile99)                              \
-      ->ReportAggregatesOnly(true)                                          \
-      ->Unit(benchmark::kMicrosecond)
-
-SINGLE_STEPS(BM_QtBaseline);
-SINGLE_STEPS(BM_ScanStep);
-SINGLE_STEPS(BM_ScanStepUnpainted);
-SINGLE_STEPS(BM_SetColor);
+SINGLE_CALLS(BM_ScanStep);
+SINGLE_CALLS(BM_BareWidgetsStep);
+SINGLE_CALLS(BM_BareFramesStep);
+SINGLE_CALLS(BM_ScanStepUnpainted);
+SINGLE_CALLS(BM_SetColor);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  theKeyboard.reset();
-  return 0;
-}
+}  // namespace halmoret::bench
