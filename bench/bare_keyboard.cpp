@@ -1,5 +1,6 @@
 #include "bare_keyboard.h"
 
+#include <QFont>
 #include <QPainter>
 #include <cmath>
 #include <map>
@@ -30,6 +31,9 @@ QRect place(const forms::Rect& r, double dpi) {
 BareKeyboard::BareKeyboard(double dpi) {
   namespace layout = window::layout;
   window_.setWindowTitle(layout::Caption);
+  // A face with Greek letters, as the keyboard takes, so that no caption
+  // falls back to another font glyph by glyph.
+  window_.setFont(QFont(QStringLiteral("DejaVu Sans")));
   window_.setFixedSize(pixels(layout::ClientWidth, dpi), pixels(layout::ClientHeight, dpi));
   std::map<std::string, QWidget*> byName;
   // Frames first, so that every button lies in front of every frame.

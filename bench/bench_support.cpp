@@ -22,7 +22,12 @@ double percentile99(const std::vector<double>& values) {
   return v[static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(v.size()))) - 1];
 }
 
-void paint() { QCoreApplication::processEvents(); }
+void paint() {
+  QCoreApplication::processEvents();
+  // What the pass posted: the keyboard's frames ask for their painting after
+  // the step, so it comes one pass later.
+  QCoreApplication::sendPostedEvents();
+}
 
 Keyboard::Keyboard() {
   object = automation::CreateObject(host::progid::Scannable).value();

@@ -62,7 +62,7 @@ void BM_TimerDirect(benchmark::State& state) {
       logic.SetColor(window, Pale, Strong, 0);
     }
     void step() {
-      logic.ScanStep(window, nextKey, logic.strClassID(), 0);
+      logic.scanStep(window, nextKey, logic.strClassID(), 0);
       nextKey = static_cast<std::int16_t>(nextKey % 4 + 1);
     }
   };
