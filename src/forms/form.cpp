@@ -156,6 +156,12 @@ void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
 }
 
 void Form::Impl::activate() {
+  const QWidget* current = widget->focusWidget();
+  if (QApplication::activeWindow() == widget && current && current->isVisible()) return;
+  reactivate();
+}
+
+void Form::Impl::reactivate() {
   widget->raise();
   // A control of the form that has the focus keeps it; else the form itself
   // takes it (Qt would pick the first control in creation order).
@@ -179,7 +185,9 @@ void Form::Impl::setToolWindow(bool on) {
   // Changing the flags hides a window and takes its activation; the style
   // change alone must not, or the user's highlighted key loses the focus.
   if (shown) widget->show();
-  if (active) activate();
+  // Qt still takes the window for the active one until the window system's
+  // notice of the change arrives.
+  if (active) reactivate();
 }
 
 // --- Form -------------------------------------------------------------------

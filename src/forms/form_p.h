@@ -41,8 +41,13 @@ struct Form::Impl {
   // Changes one side or extent of the outer geometry, keeping the rest.
   void setOuterPart(Twips Rect::*part, Twips value);
 
-  // Makes the form the active window.
+  // Raises and activates the form unless it is the active window already
+  // with a shown control focused: the host's scanner asks for the focus at
+  // every step, and raising is not free (some platforms log each time).
   void activate();
+  // Raises and activates it whatever Qt believes, after a change that the
+  // window system has not reported yet.
+  void reactivate();
 
   bool toolWindow() const;
   void setToolWindow(bool on);

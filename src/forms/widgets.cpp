@@ -46,12 +46,24 @@ bool FormWidget::focusNextPrevChild(bool next) {
 
 void FrameWidget::setColour(Colour colour) {
   colour_ = toQColor(colour);
-  update();
+  if (recheckPending_ || colour_ == shown_) return;
+  // A scan step clears every frame and paints one again, so a frame may end
+  // the step in the colour it started with: whether it needs painting is
+  // decided after the step, at the next pass of the event loop.
+  recheckPending_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        recheckPending_ = false;
+        if (colour_ != shown_) update();
+      },
+      Qt::QueuedConnection);
 }
 
 void FrameWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), colour_);
+  shown_ = colour_;
 }
 
 namespace {

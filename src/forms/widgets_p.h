@@ -31,6 +31,7 @@ class FormWidget final : public QWidget {
   Form::Impl* owner_;
 };
 
+// Painted in its colour; repainted only when its colour changed.
 class FrameWidget final : public QWidget {
  public:
   using QWidget::QWidget;
@@ -41,6 +42,8 @@ class FrameWidget final : public QWidget {
 
  private:
   QColor colour_;
+  QColor shown_;  // as last painted
+  bool recheckPending_ = false;
 };
 
 // Reports key-down and key-up with virtual-key codes; Enter clicks on press.
