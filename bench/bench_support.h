@@ -41,6 +41,18 @@ inline constexpr std::int32_t Strong = 0x000000C0;
 // what changed is painted, and only that, into the window's backing store.
 void paint();
 
+// Times `step` followed by its painting, after one untimed step that brings
+// the window into the state it has while scanning.
+template <class Step>
+void paintedSteps(benchmark::State& state, Step step) {
+  step();
+  paint();
+  for (auto _ : state) {
+    step();
+    paint();
+  }
+}
+
 struct Keyboard {
   automation::ObjectPtr object;
   std::string identity;

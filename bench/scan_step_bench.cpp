@@ -20,12 +20,7 @@ const QColor Unlit(0xF0, 0xF0, 0xF0);
 // does, and what they changed painted.
 void BM_ScanStep(benchmark::State& state) {
   Keyboard& kb = keyboard();
-  kb.step();
-  paint();
-  for (auto _ : state) {
-    kb.step();
-    paint();
-  }
+  paintedSteps(state, [&] { kb.step(); });
 }
 
 // The same step without the paint: what the runtime and the keyboard logic
@@ -55,12 +50,7 @@ void BM_BareWidgetsStep(benchmark::State& state) {
     key = (key + 1) % 4;
   };
   bare->window().activateWindow();
-  next();
-  paint();
-  for (auto _ : state) {
-    next();
-    paint();
-  }
+  paintedSteps(state, next);
 }
 
 // Bare Qt, the figure kept from before: five frames of the keyboard's size
@@ -84,12 +74,7 @@ void BM_BareFramesStep(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) frames[static_cast<std::size_t>(i)]->setColour(i == lit ? Lit : Unlit);
     lit = (lit + 1) % 4;
   };
-  next();
-  paint();
-  for (auto _ : state) {
-    next();
-    paint();
-  }
+  paintedSteps(state, next);
 }
 
 // SetColor alternating between directed and not: the Next key shown or
