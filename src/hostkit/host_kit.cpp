@@ -25,7 +25,7 @@ class Component final : public Object {
             std::vector<std::pair<std::string, Handler>> handlers) {
     std::vector<std::pair<std::string, Method>> methods;
     for (auto& [name, handler] : handlers)
-      methods.emplace_back(name, [progId, callbacks, name, handler = std::move(handler)](Args& args) {
+      methods.emplace_back(name, [progId, callbacks, name = name, handler = std::move(handler)](Args& args) {
         if (callbacks->onCall) callbacks->onCall(progId, name, args);
         return handler(*callbacks, args);
       });
