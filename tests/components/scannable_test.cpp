@@ -3,7 +3,9 @@
 #include "forms/application.h"
 #include "forms/scripted_input.h"
 #include "forms/virtual_keys.h"
+#include "components/shared_window.h"
 #include "keyboard_fixture.h"
+#include "window/frm_halmoret.h"
 
 namespace halmoret::components::testing {
 namespace {
@@ -354,6 +356,49 @@ TEST_F(ScannableTest, ReleasingTheLastReferenceUnloadsTheWindow) {
   const auto handle = kb->invoke("WindowOwner", "hWnd", {}).value().toI4();
   kb.reset();
   EXPECT_EQ(forms::formFromHandle(handle), nullptr);
+}
+
+// CloseVK closes the window at once, even while the keyboard is inside a call
+// that is still using it: here the hub's VKInit of the "Visible" command.
+TEST_F(ScannableTest, CloseVkFromInsideACallClosesTheWindowAtOnce) {
+  const auto handle = kb->invoke("WindowOwner", "hWnd", {}).value().toI4();
+  bool fired = false;
+  bool closedAtOnce = false;
+  host.setListener([&](const refhost::HostCall& c) {
+    if (fired || c.method != "VKInit") return;
+    fired = true;
+    EXPECT_TRUE(call(kb, "clsLindquay", "CloseVK").ok());
+    closedAtOnce = forms::formFromHandle(handle) == nullptr;
+  });
+  const Result<Variant> visible = configure(kb, "Visible");
+  host.setListener({});
+  ASSERT_TRUE(fired);
+  ASSERT_FALSE(visible);
+  EXPECT_EQ(visible.error().number(), errc::ObjectNotSet);
+  EXPECT_TRUE(closedAtOnce) << "the window stayed open until the call was over";
+}
+
+// The events of the window a failed creation was to share go back to the
+// keyboard that held it before, not to the object that never came to be.
+TEST_F(ScannableTest, AFailedCreationLeavesTheSharedWindowToItsHolder) {
+  struct Holder final : automation::EventSink {
+    automation::Status handleEvent(std::string_view event, Args&) override {
+      events.emplace_back(event);
+      return automation::Done{};
+    }
+    std::vector<std::string> events;
+  } holder;
+  kb.reset();  // a fresh shared window, held by `holder` and not yet loaded
+  const std::shared_ptr<window::FrmHalmoret> shared = holdSharedWindow(holder);
+  shared->form().onLoad([] { throw Error(errc::Failed, "the window cannot load"); });
+
+  Result<ObjectPtr> made = automation::CreateObject("Halmoret.Scannable");
+  ASSERT_FALSE(made);
+  EXPECT_EQ(made.error().description(), "the window cannot load");
+  EXPECT_TRUE(shared->events().raise("Pressed", {}).ok());
+  EXPECT_EQ(holder.events, std::vector<std::string>{"Pressed"});
+  releaseSharedWindow(shared, holder);
+  EXPECT_TRUE(shared->closed());
 }
 
 }  // namespace

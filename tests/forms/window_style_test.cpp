@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+
 #include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
 #include "widget_testing.h"
@@ -71,6 +74,44 @@ TEST_F(WindowStyle, MovesAndSizesInPixelsUnlessTold) {
   EXPECT_EQ(form->width(), pixelsToTwips(300, dpi));
   EXPECT_EQ(form->height(), pixelsToTwips(200, dpi));
   EXPECT_TRUE(form->loaded());
+}
+
+// Qt tells a window of each raise by a ZOrderChange event.
+class RaiseCounter final : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ZOrderChange) ++raises;
+    return false;
+  }
+  int raises = 0;
+};
+
+TEST_F(WindowStyle, RaisesOnlyToTheTopAndNeverWithNoZOrder) {
+  struct Row {
+    const char* name;
+    std::uint32_t flags;
+    bool afterAnother;  // insertAfter names a window instead of the top
+    bool raised;
+  };
+  const Row rows[] = {
+      {"SWP_NOZORDER keeps the stacking order", SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER, false, false},
+      {"the frame change keeps it too", kFrameChanged, false, false},
+      {"without SWP_NOZORDER to the top", SWP_NOSIZE | SWP_NOMOVE, false, true},
+      {"a move without SWP_NOZORDER", SWP_NOSIZE, false, true},
+      {"behind another window is not supported", SWP_NOSIZE | SWP_NOMOVE, true, false},
+  };
+  Form other("frmOther", "Other", border::FixedDialog, 1000, 1000);
+  form->show();
+  other.show();
+  const WindowHandle h = form->nativeHandle();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RaiseCounter counter;
+    widgetOf(*form)->installEventFilter(&counter);
+    EXPECT_NE(SetWindowPos(h, row.afterAnother ? other.nativeHandle() : 0, 10, 10, 0, 0, row.flags), 0);
+    widgetOf(*form)->removeEventFilter(&counter);
+    EXPECT_EQ(counter.raises > 0, row.raised);
+  }
 }
 
 TEST_F(WindowStyle, BadHandlesAndIndexesGiveZero) {
