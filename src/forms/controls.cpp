@@ -4,9 +4,7 @@
 
 #include "automation/error.h"
 #include "forms/accessibility_p.h"
-#include "forms/form_p.h"
 #include "forms/handlers_p.h"
-#include "forms/qt_convert_p.h"
 
 namespace halmoret::forms {
 
@@ -16,7 +14,7 @@ namespace errc = automation::errc;
 // --- frames -----------------------------------------------------------------
 
 FrameImpl::FrameImpl(Form::Impl& form, std::string name, Rect geometry, Colour colour)
-    : form_(form), name_(std::move(name)), geometry_(geometry), colour_(colour) {
+    : PlacedControl(form, std::move(name), geometry), colour_(colour) {
   widget_ = new FrameWidget(form.widget);
   widget_->setObjectName(QString::fromStdString(name_));
   widget_->setFocusPolicy(Qt::NoFocus);
@@ -24,21 +22,6 @@ FrameImpl::FrameImpl(Form::Impl& form, std::string name, Rect geometry, Colour c
   widget_->lower();  // every frame behind every button
   widget_->show();   // shown with the form
   layout();
-}
-
-Rect FrameImpl::geometry() const {
-  form_.requireAlive();
-  return geometry_;
-}
-
-bool FrameImpl::visible() const {
-  form_.requireAlive();
-  return !widget_->isHidden();
-}
-
-void FrameImpl::setVisible(bool visible) {
-  form_.requireAlive();
-  widget_->setVisible(visible);
 }
 
 Colour FrameImpl::backColor() const {
@@ -53,16 +36,12 @@ void FrameImpl::setBackColor(Colour colour) {
   highlightMayHaveChanged(form_);
 }
 
-void FrameImpl::layout() {
-  if (widget_) widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
-}
-
 void FrameImpl::release() { widget_ = nullptr; }
 
 // --- buttons ----------------------------------------------------------------
 
 ButtonImpl::ButtonImpl(Form::Impl& form, std::string name, std::string caption, Rect geometry, std::int16_t tabIndex)
-    : form_(form), name_(std::move(name)), caption_(std::move(caption)), geometry_(geometry), tabIndex_(tabIndex) {
+    : PlacedControl(form, std::move(name), geometry), caption_(std::move(caption)), tabIndex_(tabIndex) {
   widget_ = new ButtonWidget(this, form.widget);
   widget_->setObjectName(QString::fromStdString(name_));
   widget_->setFocusPolicy(Qt::StrongFocus);
@@ -77,19 +56,8 @@ ButtonImpl::ButtonImpl(Form::Impl& form, std::string name, std::string caption, 
   layout();
 }
 
-Rect ButtonImpl::geometry() const {
-  form_.requireAlive();
-  return geometry_;
-}
-
-bool ButtonImpl::visible() const {
-  form_.requireAlive();
-  return !widget_->isHidden();
-}
-
 void ButtonImpl::setVisible(bool visible) {
-  form_.requireAlive();
-  widget_->setVisible(visible);
+  PlacedControl::setVisible(visible);
   // With no other button to take it, Qt would leave the focus on the hidden
   // one; the window keeps it instead.
   if (!visible && QApplication::focusWidget() == widget_) widget_->clearFocus();
@@ -127,7 +95,7 @@ void ButtonImpl::raiseKey(const std::function<void(std::int16_t)>& handler, std:
 
 void ButtonImpl::layout() {
   if (!widget_) return;
-  widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
+  place();
   showCaption(*widget_, QString::fromStdString(caption_));
 }
 

@@ -9,40 +9,64 @@
 #include <string>
 
 #include "forms/form.h"
+#include "forms/form_p.h"
+#include "forms/qt_convert_p.h"
 #include "forms/widgets_p.h"
 
 namespace halmoret::forms {
 
-class FrameImpl final : public Frame {
+// What frames and buttons have alike: a name, a place on the form in twips
+// and their own Visible, over a widget of the form.
+template <class Interface, class Widget>
+class PlacedControl : public Interface {
+ public:
+  const std::string& name() const override { return name_; }
+  Rect geometry() const override {
+    form_.requireAlive();
+    return geometry_;
+  }
+  bool visible() const override {
+    form_.requireAlive();
+    return !widget_->isHidden();
+  }
+  void setVisible(bool visible) override {
+    form_.requireAlive();
+    widget_->setVisible(visible);
+  }
+  Widget* widget() const { return widget_; }
+
+ protected:
+  PlacedControl(Form::Impl& form, std::string name, Rect geometry)
+      : form_(form), name_(std::move(name)), geometry_(geometry) {}
+  // Places the widget for the form's current DPI.
+  void place() {
+    if (widget_) widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
+  }
+
+  Form::Impl& form_;
+  std::string name_;
+  Rect geometry_;
+  QPointer<Widget> widget_;
+};
+
+class FrameImpl final : public PlacedControl<Frame, FrameWidget> {
  public:
   FrameImpl(Form::Impl& form, std::string name, Rect geometry, Colour colour);
-  const std::string& name() const override { return name_; }
-  Rect geometry() const override;
-  bool visible() const override;
-  void setVisible(bool visible) override;
   Colour backColor() const override;
   void setBackColor(Colour colour) override;
 
-  void layout();  // places the widget for the form's current DPI
-  QWidget* widget() const { return widget_; }
+  void layout() { place(); }
   void release();
 
   bool highlightAnnounced = false;  // as last told to assistive technology
 
  private:
-  Form::Impl& form_;
-  std::string name_;
-  Rect geometry_;
   Colour colour_;
-  QPointer<FrameWidget> widget_;
 };
 
-class ButtonImpl final : public CommandButton {
+class ButtonImpl final : public PlacedControl<CommandButton, ButtonWidget> {
  public:
   ButtonImpl(Form::Impl& form, std::string name, std::string caption, Rect geometry, std::int16_t tabIndex);
-  const std::string& name() const override { return name_; }
-  Rect geometry() const override;
-  bool visible() const override;
   void setVisible(bool visible) override;
   const std::string& caption() const override;
   std::int16_t tabIndex() const override;
@@ -56,21 +80,16 @@ class ButtonImpl final : public CommandButton {
   void raiseKeyUp(std::int16_t keyCode);
 
   void layout();
-  ButtonWidget* widget() const { return widget_; }
   void release();
 
  private:
   void raiseKey(const std::function<void(std::int16_t)>& handler, std::int16_t keyCode, const char* which);
 
-  Form::Impl& form_;
-  std::string name_;
   std::string caption_;
-  Rect geometry_;
   std::int16_t tabIndex_;
   std::function<void()> click_;
   std::function<void(std::int16_t)> keyDown_;
   std::function<void(std::int16_t)> keyUp_;
-  QPointer<ButtonWidget> widget_;
 };
 
 class TimerImpl final : public Timer {

@@ -148,6 +148,11 @@ void Form::Impl::setOuter(Rect next) {
   ensureLoaded();
 }
 
+Twips Form::Impl::outerPart(Twips Rect::*part) const {
+  requireAlive();
+  return outerGeometry().*part;
+}
+
 void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
   requireAlive();
   Rect r = outerGeometry();
@@ -262,25 +267,10 @@ void Form::setBorderStyle(std::int16_t style) {
   impl_->applyGeometry();
 }
 
-Twips Form::left() const {
-  impl_->requireAlive();
-  return impl_->outerGeometry().left;
-}
-
-Twips Form::top() const {
-  impl_->requireAlive();
-  return impl_->outerGeometry().top;
-}
-
-Twips Form::width() const {
-  impl_->requireAlive();
-  return impl_->outerGeometry().width;
-}
-
-Twips Form::height() const {
-  impl_->requireAlive();
-  return impl_->outerGeometry().height;
-}
+Twips Form::left() const { return impl_->outerPart(&Rect::left); }
+Twips Form::top() const { return impl_->outerPart(&Rect::top); }
+Twips Form::width() const { return impl_->outerPart(&Rect::width); }
+Twips Form::height() const { return impl_->outerPart(&Rect::height); }
 
 void Form::setLeft(Twips value) { impl_->setOuterPart(&Rect::left, value); }
 void Form::setTop(Twips value) { impl_->setOuterPart(&Rect::top, value); }

@@ -38,7 +38,8 @@ struct Form::Impl {
   // the window system moved or resized it.
   Rect outerGeometry() const;
   void setOuter(Rect outer);
-  // Changes one side or extent of the outer geometry, keeping the rest.
+  // One side or extent of the outer geometry; changing it keeps the rest.
+  Twips outerPart(Twips Rect::*part) const;
   void setOuterPart(Twips Rect::*part, Twips value);
 
   // Raises and activates the form unless it is the active window already
