@@ -2,7 +2,8 @@
 // input is a run of calls on a fresh Scannable and a fresh Activate, made by
 // ProgID on the offscreen platform with the reference host's components:
 // members taken from the classes' interface descriptions or made up, any
-// number of arguments of any type, by value or by reference. The runtime
+// number of arguments of any type, by value or by reference, between clicks
+// and keys on the windows' controls (whose handlers call the host). The runtime
 // checks every call against the description, so an interface the object
 // lacks fails with 430, a member not described with 438, a wrong count with
 // 450; a by-reference argument of the declared type keeps its type; every
@@ -19,6 +20,8 @@
 #include "components/classes.h"
 #include "components/type_library.h"
 #include "forms/application.h"
+#include "forms/scripted_input.h"
+#include "window/layout.h"
 #include "fuzz_check.h"
 #include "refhost/host_components.h"
 
@@ -194,11 +197,39 @@ void oneCall(Bytes& in, const std::vector<ObjectPtr>& objects) {
   for (const Variant& v : variables) (void)v.describe();
 }
 
+// A click or a key on one of a window's controls (or a name it does not
+// have), as the user gives them; input the window refuses fails cleanly.
+void oneInput(Bytes& in, const std::vector<ObjectPtr>& objects) {
+  const ObjectPtr& object = objects[in.byte() % objects.size()];
+  const std::uint8_t pick = in.byte();
+  const auto& controls = window::layout::Controls;
+  const std::string control = pick < 240 ? controls[pick % controls.size()].name : in.text(12);
+  const std::uint8_t kind = in.byte();
+  const std::int16_t keys[] = {'I', 'J', 'K', 'M', 32, 13, 9, 37, 38, 39, 40};
+  const std::uint8_t key = in.byte();
+  const std::int16_t code = key < 200 ? keys[key % std::size(keys)] : static_cast<std::int16_t>(key);
+  auto handle = object->invoke("WindowOwner", "hWnd", {});
+  if (!handle.ok()) return;  // the window is closed
+  forms::Form* form = forms::formFromHandle(handle.value().toI4());
+  if (!form) return;
+  try {
+    switch (kind % 4) {
+      case 0: forms::click(*form, control); break;
+      case 1: forms::pressKey(*form, control, code); break;
+      case 2: forms::keyDown(*form, control, code); break;
+      default: forms::keyUp(*form, control, code); break;
+    }
+  } catch (const automation::Error& e) {
+    if (e.number() == 0 || e.description().empty()) violated("input on " + control + " failed without a number or a text");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static Process p;
-  process = &p;
+  // Never destroyed: the application would go at exit after the statics of
+  // the scripted input it used, and crash there.
+  process = new Process;
   return 0;
 }
 
@@ -212,10 +243,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       objects.push_back(made.value());
     }
     for (int calls = 0; !in.empty() && calls < 32; ++calls) {
-      if (in.byte() == 0xFF)
-        forms::runEventLoop(0);  // what the window posted to itself: paints, focus changes
-      else
-        oneCall(in, objects);
+      switch (in.byte()) {
+        case 0xFF: forms::runEventLoop(0); break;  // what the windows posted to themselves
+        case 0xFE: oneInput(in, objects); break;
+        default: oneCall(in, objects); break;
+      }
     }
   }
   // The windows unloaded; let Qt delete what it deferred.
