@@ -59,7 +59,6 @@ std::vector<std::function<void()>> ends;
 }  // namespace
 
 Keyboard& keyboard() {
-  if (theKeyboard && !theKeyboard->object->invoke("WindowOwner", "hWnd", {}).ok()) dropKeyboard();
   if (!theKeyboard) theKeyboard = std::make_unique<Keyboard>();
   return *theKeyboard;
 }

@@ -67,8 +67,7 @@ struct Keyboard {
   void setColor(std::int16_t directed);
 };
 
-// The keyboard of the in-process class, made again when another Scannable
-// has closed the window they shared.
+// The keyboard of the in-process class, made at the first call.
 Keyboard& keyboard();
 // Ends it, with its window; the next keyboard() makes a new one.
 void dropKeyboard();
