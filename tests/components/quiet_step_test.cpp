@@ -143,6 +143,20 @@ TEST_F(QuietStepTest, AStepTakesTheActivationBackFromAnotherWindow) {
   EXPECT_EQ(focus(formOf(kb)), "cmdAction3");
 }
 
+// Hidden and shown again in one turn of the event loop, before the window
+// system has told Qt that the window lost its activation.
+TEST_F(QuietStepTest, AWindowShownAgainIsActivatedAgain) {
+  ASSERT_TRUE(timer(kb, 2, 0).ok());
+  forms::runEventLoop(0);
+  ASSERT_TRUE(configure(kb, "Invisible").ok());
+  ASSERT_TRUE(configure(kb, "Visible").ok());
+  ASSERT_TRUE(timer(kb, 3, 0).ok());
+  forms::runEventLoop(0);
+  forms::runEventLoop(0);
+  EXPECT_EQ(QApplication::activeWindow(), forms::widgetOf(formOf(kb)));
+  EXPECT_EQ(focus(formOf(kb)), "cmdAction3");
+}
+
 TEST_F(QuietStepTest, OnlyFramesWhoseColourChangedArePainted) {
   struct Case {
     const char* name;
