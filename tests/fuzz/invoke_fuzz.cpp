@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ class Bytes {
 
 // Made once: the application, the host's components, the classes.
 struct Process {
+  // No display needed, whoever starts the fuzzer.
+  bool offscreen = setenv("QT_QPA_PLATFORM", "offscreen", 0) == 0;
   int argc = 1;
   char name[16] = "halmoret-fuzz";
   char* argv[2] = {name, nullptr};
