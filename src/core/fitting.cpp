@@ -11,7 +11,7 @@ namespace halmoret::core {
 
 namespace {
 
-namespace border = forms::border;
+namespace border = automation::border;
 
 // The keyboard's own room for border, caption and margin around the frames:
 // these numbers are part of how the keyboard sizes its window, whatever the

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "forms/values.h"
+#include "automation/window_values.h"
 
 namespace halmoret::core {
 
-using forms::Colour;
-using forms::ControlKind;
+using automation::Colour;
+using automation::ControlKind;
 
 class Control {
  public:
@@ -48,7 +48,7 @@ class Window {
   virtual std::vector<Control*> controls() = 0;
 
   virtual void setFocus() = 0;
-  // forms::border::Sizable or FixedDialog.
+  // automation::border::Sizable or FixedDialog.
   virtual void setBorderStyle(std::int16_t style) = 0;
   // Outer size, border and caption included.
   virtual std::int32_t width() const = 0;

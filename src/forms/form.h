@@ -16,10 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/window_values.h"
 #include "forms/twips.h"
-#include "forms/values.h"
 
 namespace halmoret::forms {
+
+using automation::Colour;
+using automation::ControlKind;
+namespace border = automation::border;
 
 using WindowHandle = std::intptr_t;  // 0 is no window
 
