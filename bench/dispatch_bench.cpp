@@ -38,16 +38,8 @@ void BM_CreateByRegistry(benchmark::State& state) {
   create(state);
 }
 
-// clsLindquay.Timer(key, identity, 0) by name on the Scannable.
-void BM_TimerByName(benchmark::State& state) {
-  Keyboard& kb = keyboard();
-  kb.step();
-  for (auto _ : state) kb.step();
-  paint();
-}
-
-// The same item step as a direct call of the keyboard logic on a window of
-// its own.
+// The item step that BM_ScanStepUnpainted invokes by name, as a direct call
+// of the keyboard logic on a window of its own.
 void BM_TimerDirect(benchmark::State& state) {
   struct Direct {
     window::FrmHalmoret window;
@@ -72,6 +64,7 @@ void BM_TimerDirect(benchmark::State& state) {
     atTeardown([] { direct.reset(); });
   }
   direct->step();
+  paint();
   for (auto _ : state) direct->step();
   paint();
 }
@@ -81,6 +74,7 @@ void BM_TimerDirect(benchmark::State& state) {
 void BM_TimerIdentityByProgId(benchmark::State& state) {
   Keyboard& kb = keyboard();
   kb.step();
+  paint();
   FromRegistry byRegistry(host::progid::Publisher);
   for (auto _ : state) kb.step(automation::ClsidFromProgId(host::progid::Publisher).value());
   paint();
@@ -89,13 +83,13 @@ void BM_TimerIdentityByProgId(benchmark::State& state) {
 void BM_TimerIdentityLiteral(benchmark::State& state) {
   Keyboard& kb = keyboard();
   kb.step();
+  paint();
   for (auto _ : state) kb.step(kb.identity);
   paint();
 }
 
 SINGLE_CALLS(BM_CreateFromTable);
 SINGLE_CALLS(BM_CreateByRegistry);
-SINGLE_CALLS(BM_TimerByName);
 SINGLE_CALLS(BM_TimerDirect);
 SINGLE_CALLS(BM_TimerIdentityByProgId);
 SINGLE_CALLS(BM_TimerIdentityLiteral);
