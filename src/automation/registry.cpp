@@ -180,7 +180,10 @@ void makeFolders(const fs::path& registry, const fs::path& folder) {
 
 // Where a finished new registry is named just before its rename.
 fs::path stagingFile(const fs::path& registry) {
-  return registry.parent_path() / ("." + registry.filename().string() + ".new");
+  std::string name = registry.filename().string();
+  // Inserted, not `"." + name`: GCC 12 warns falsely (-Wrestrict) on that.
+  name.insert(0, 1, '.');
+  return registry.parent_path() / (name + ".new");
 }
 
 // Orders every writer of one registry file: an exclusive flock on
