@@ -138,7 +138,9 @@ int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, con
 
 halmoret_object* halmoret_add_ref(halmoret_object* object) {
   if (!object) return nullptr;
-  return new (std::nothrow) halmoret_object{object->ptr};
+  halmoret_object* copy = new (std::nothrow) halmoret_object{object->ptr};
+  if (!copy) c::record(Error(errc::OutOfMemory));
+  return copy;
 }
 
 void halmoret_release(halmoret_object* object) { delete object; }

@@ -69,7 +69,10 @@ typedef struct halmoret_arg {
 
 /* A new object of the class registered under `prog_id` (exact,
  * case-sensitive), in the process's class table or the registry of modules.
- * *object is NULL on failure. */
+ * Fails with 429 when no class is registered under it, or with the error of
+ * the registry or the module loader (53 no such file, 70 not permitted or
+ * not trusted, 75 unreadable, 321 not a registry or not a module, 429 a
+ * module of another runtime version). *object is NULL on failure. */
 int32_t halmoret_create_object(const char* prog_id, halmoret_object** object);
 
 /* Invokes `member` of the interface named `interface_name` (a name or an
@@ -81,7 +84,8 @@ int32_t halmoret_create_object(const char* prog_id, halmoret_object** object);
 int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, const char* member,
                         halmoret_arg* args, size_t count, halmoret_variant* result);
 
-/* A second reference to the same object, or NULL for NULL. */
+/* A second reference to the same object, or NULL for NULL; NULL, with
+ * error 7, when out of memory. */
 halmoret_object* halmoret_add_ref(halmoret_object* object);
 /* Releases one reference; the last one ends the object. NULL is ignored. */
 void halmoret_release(halmoret_object* object);

@@ -27,10 +27,15 @@ class Module {
 
   const std::string& path() const noexcept { return path_; }
 
+  // The module's halmoret_register_server and halmoret_unregister_server
+  // (automation/server.h): write its classes into the registry, or remove
+  // them. Fail with the module's error, naming the module; for a module of
+  // this runtime, the registry's (Registry::update: 5, 70, 75, 321).
   Status registerServer() const;
   Status unregisterServer() const;
   // A new object of class `clsid`, made by the module's factory for it;
-  // module and factory may each refuse with their own error.
+  // module and factory may each refuse with their own error, and a module
+  // that hands out no factory fails with 429.
   Result<ObjectPtr> createInstance(std::string_view clsid) const;
   // True when none of the objects the module created is alive.
   bool canUnloadNow() const;

@@ -6,8 +6,8 @@
 
 namespace halmoret::automation {
 
-// hWnd() returns the native handle as an i4; fails when the object's window
-// is closed.
+// hWnd() returns the native handle as an i4; fails with 91 when the
+// object's window is closed.
 const InterfaceInfo& windowOwnerInterface();
 
 }  // namespace halmoret::automation

@@ -1,8 +1,10 @@
 #pragma once
 // Calls on the host's components. Each call creates a fresh object from its
 // ProgID, invokes its one method and releases the object at once; nothing is
-// cached. A component that cannot be created, or a method that fails, throws
-// automation::Error, which ends the calling operation.
+// cached. A component that cannot be created throws automation::Error
+// (CreateObject's: 429 when nothing is registered under the ProgID), and a
+// method that fails throws its own error (automation::Object::invoke), which
+// ends the calling operation.
 
 #include <string>
 #include <string_view>

@@ -38,7 +38,9 @@ typedef struct halmoret_host_callbacks {
 typedef struct halmoret_host_kit halmoret_host_kit;
 
 /* Registers the three components, replacing any classes registered under
- * their ProgIDs before; the callbacks are copied. *kit is NULL on failure. */
+ * their ProgIDs before; the callbacks are copied. Returns 0, or 5 when
+ * `callbacks` or `kit` is NULL, or 7 when out of memory; *kit is NULL on
+ * failure. */
 int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks, halmoret_host_kit** kit);
 /* Unregisters them. Component objects still alive keep calling the
  * callbacks, so `context` must outlive them. NULL is ignored. */
