@@ -121,10 +121,11 @@ int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, con
     for (std::size_t i = 0; i < count; ++i)
       call.push_back(args[i].by_ref ? Arg::byRef(variables[i]) : Arg::byValue(variables[i]));
 
-    // The callee may release the caller's last reference while it runs.
-    const ObjectPtr self = object->ptr;
-    Result<Variant> outcome = interface_name ? self->invoke(interface_name, member, std::move(call))
-                                             : self->invoke(member, std::move(call));
+    // The callee may release `object` while it runs: Object::invoke holds
+    // the object itself, and nothing below reads `object` again.
+    Object& target = *object->ptr;
+    Result<Variant> outcome = interface_name ? target.invoke(interface_name, member, std::move(call))
+                                             : target.invoke(member, std::move(call));
     for (std::size_t i = 0; i < count; ++i) {
       if (!args[i].by_ref || variables[i] == before[i]) continue;
       halmoret_variant changed = c::toC(variables[i]);
