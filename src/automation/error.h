@@ -12,7 +12,7 @@
 namespace halmoret::automation {
 
 namespace errc {
-inline constexpr std::int32_t InvalidCall = 5;     // "Invalid procedure call or argument"
+inline constexpr std::int32_t InvalidCall = 5;     // "Invalid procedure call or argument": a NULL, a relative path
 inline constexpr std::int32_t Overflow = 6;        // "Overflow"
 inline constexpr std::int32_t OutOfMemory = 7;     // "Out of memory"
 inline constexpr std::int32_t TypeMismatch = 13;   // "Type mismatch"
@@ -22,7 +22,7 @@ inline constexpr std::int32_t PermissionDenied = 70;  // "Permission denied": no
 inline constexpr std::int32_t PathFileAccess = 75;    // "Path/File access error": a file could not be read or written
 inline constexpr std::int32_t ObjectNotSet = 91;   // "Object variable not set"
 inline constexpr std::int32_t ObjectRequired = 424;
-inline constexpr std::int32_t CannotCreate = 429;  // no class registered under a ProgID, or creation failed
+inline constexpr std::int32_t CannotCreate = 429;  // no class under a ProgID, creation failed, a module of another ABI
 inline constexpr std::int32_t NoInterface = 430;   // object does not implement the interface asked for
 inline constexpr std::int32_t NoMember = 438;      // "Object doesn't support this property or method"
 inline constexpr std::int32_t WrongArguments = 450;
