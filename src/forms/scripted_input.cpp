@@ -8,7 +8,7 @@
 #include "automation/error.h"
 #include "forms/controls_p.h"
 #include "forms/form_p.h"
-#include "forms/virtual_keys.h"
+#include "forms/virtual_keys_p.h"
 
 namespace halmoret::forms {
 

@@ -13,7 +13,7 @@
 #include "forms/controls_p.h"
 #include "forms/form_p.h"
 #include "forms/qt_convert_p.h"
-#include "forms/virtual_keys.h"
+#include "forms/virtual_keys_p.h"
 
 namespace halmoret::forms {
 

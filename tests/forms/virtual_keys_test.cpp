@@ -1,4 +1,4 @@
-#include "forms/virtual_keys.h"
+#include "forms/virtual_keys_p.h"
 
 #include <gtest/gtest.h>
 
