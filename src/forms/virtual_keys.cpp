@@ -15,7 +15,7 @@ struct KeyPair {
 
 // Keys whose Qt code is not the virtual-key code itself. The first row of a
 // virtual-key code is the one qtKeyFromVirtualKey gives back.
-constexpr std::array kKeys{
+constexpr std::array OtherKeys{
     KeyPair{Qt::Key_Backspace, 8},    KeyPair{Qt::Key_Tab, 9},         KeyPair{Qt::Key_Backtab, 9},
     KeyPair{Qt::Key_Clear, 12},       KeyPair{Qt::Key_Return, 13},     KeyPair{Qt::Key_Enter, 13},
     KeyPair{Qt::Key_Shift, 16},       KeyPair{Qt::Key_Control, 17},    KeyPair{Qt::Key_Alt, 18},
@@ -42,28 +42,28 @@ constexpr std::array kKeys{
 };
 
 // Keypad keys other than the digits (96-105) and Enter.
-constexpr std::array kKeypad{
+constexpr std::array KeypadKeys{
     KeyPair{Qt::Key_Asterisk, 106}, KeyPair{Qt::Key_Plus, 107}, KeyPair{Qt::Key_Minus, 109},
     KeyPair{Qt::Key_Period, 110},   KeyPair{Qt::Key_Slash, 111},
 };
 
-constexpr int kFunctionKeys = 24;  // F1-F24 are 112-135
+constexpr int FunctionKeyCount = 24;  // F1-F24 are 112-135
 
 }  // namespace
 
 std::int16_t virtualKeyFromQt(int qtKey, bool keypad) {
   if (keypad) {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return static_cast<std::int16_t>(96 + qtKey - Qt::Key_0);
-    for (const KeyPair& k : kKeypad)
+    for (const KeyPair& k : KeypadKeys)
       if (k.qt == qtKey) return k.vk;
   }
   // Letters, digits and Space have the same code in both.
   if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) ||
       qtKey == Qt::Key_Space)
     return static_cast<std::int16_t>(qtKey);
-  if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + kFunctionKeys)
+  if (qtKey >= Qt::Key_F1 && qtKey < Qt::Key_F1 + FunctionKeyCount)
     return static_cast<std::int16_t>(112 + qtKey - Qt::Key_F1);
-  for (const KeyPair& k : kKeys)
+  for (const KeyPair& k : OtherKeys)
     if (k.qt == qtKey) return k.vk;
   return 0;
 }
@@ -87,10 +87,10 @@ QtKey qtKeyFromVirtualKey(std::int16_t virtualKey) {
   const int v = virtualKey;
   if ((v >= 'A' && v <= 'Z') || (v >= '0' && v <= '9') || v == ' ') return {v, false};
   if (v >= 96 && v <= 105) return {Qt::Key_0 + v - 96, true};
-  if (v >= 112 && v < 112 + kFunctionKeys) return {Qt::Key_F1 + v - 112, false};
-  for (const KeyPair& k : kKeypad)
+  if (v >= 112 && v < 112 + FunctionKeyCount) return {Qt::Key_F1 + v - 112, false};
+  for (const KeyPair& k : KeypadKeys)
     if (k.vk == v) return {k.qt, true};
-  for (const KeyPair& k : kKeys)
+  for (const KeyPair& k : OtherKeys)
     if (k.vk == v) return {k.qt, false};
   return {};
 }

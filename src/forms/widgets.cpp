@@ -124,7 +124,7 @@ QRect captionArea(const QPushButton& button) {
 }
 
 void showCaption(QPushButton& button, const QString& caption) {
-  constexpr qreal smallest = 6;
+  constexpr qreal Smallest = 6;
   QFont font = QApplication::font(&button);
   const QRect area = captionArea(button);
   // Smaller while a word is wider than the button, or the wrapped lines
@@ -135,7 +135,7 @@ void showCaption(QPushButton& button, const QString& caption) {
       if (metrics.horizontalAdvance(word) > area.width()) return false;
     return metrics.boundingRect(area, CaptionFlags, caption).height() <= area.height();
   };
-  while (!fits() && font.pointSizeF() > smallest) font.setPointSizeF(font.pointSizeF() - 0.5);
+  while (!fits() && font.pointSizeF() > Smallest) font.setPointSizeF(font.pointSizeF() - 0.5);
   button.setFont(font);
   button.setText(caption);
 }
