@@ -134,8 +134,7 @@ void announceHighlight(Form::Impl& form) {
     auto* frame = dynamic_cast<FrameImpl*>(control.get());
     if (!frame || !frame->widget()) continue;
     const bool now = highlighted(form, *frame);
-    if (now == frame->highlightAnnounced) continue;
-    frame->highlightAnnounced = now;
+    if (!frame->noteHighlight(now)) continue;
     announceSelected(frame->widget(), now);
     if (const ButtonImpl* button = buttonInside(form, *frame)) announceSelected(button->widget(), now);
   }

@@ -58,10 +58,17 @@ class FrameImpl final : public PlacedControl<Frame, FrameWidget> {
   void layout() { place(); }
   void release();
 
-  bool highlightAnnounced = false;  // as last told to assistive technology
+  // Stores whether the frame is highlighted, as assistive technology is
+  // told next; true when that is news to it.
+  bool noteHighlight(bool highlighted) {
+    const bool news = highlighted != highlightAnnounced_;
+    highlightAnnounced_ = highlighted;
+    return news;
+  }
 
  private:
   Colour colour_;
+  bool highlightAnnounced_ = false;
 };
 
 class ButtonImpl final : public PlacedControl<CommandButton, ButtonWidget> {
