@@ -30,6 +30,14 @@ void requireBorderStyle(const std::string& form, std::int16_t style) {
 // Qt reads the position as 0, 0. There the position stays as last set.
 bool windowSystemTellsPosition() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
+// Where the client area of a form whose outer geometry is `outer` lies, in
+// pixels.
+QRect clientPixels(const Rect& outer, double dpiX, double dpiY) {
+  return toPixels(Rect{outer.left + BorderThickness, outer.top + NonClientHeight - BorderThickness,
+                       outer.width - NonClientWidth, outer.height - NonClientHeight},
+                  dpiX, dpiY);
+}
+
 }  // namespace
 
 Error hiddenFocus(const std::string& target, const std::string& why) {
@@ -105,11 +113,7 @@ double Form::Impl::dpiY() const {
 }
 
 void Form::Impl::applyGeometry() {
-  const double dx = dpiX(), dy = dpiY();
-  const QRect client(twipsToPixels(outer.left + BorderThickness, dx),
-                     twipsToPixels(outer.top + NonClientHeight - BorderThickness, dy),
-                     std::max(0, twipsToPixels(outer.width - NonClientWidth, dx)),
-                     std::max(0, twipsToPixels(outer.height - NonClientHeight, dy)));
+  const QRect client = clientPixels(outer, dpiX(), dpiY());
   if (borderStyle == border::FixedDialog) {
     widget->setFixedSize(client.size());
   } else {
@@ -126,18 +130,16 @@ Rect Form::Impl::outerGeometry() const {
   if (!widget->isVisible()) return outer;
   const double dx = dpiX(), dy = dpiY();
   const QRect g = widget->geometry();
+  const QRect placed = clientPixels(outer, dx, dy);
   Rect r = outer;
   // Keep the twips as set while the widget is where they put it, so a value
   // written is the value read; follow the widget once it has moved.
   if (windowSystemTellsPosition()) {
-    if (g.x() != twipsToPixels(outer.left + BorderThickness, dx)) r.left = pixelsToTwips(g.x(), dx) - BorderThickness;
-    if (g.y() != twipsToPixels(outer.top + NonClientHeight - BorderThickness, dy))
-      r.top = pixelsToTwips(g.y(), dy) - (NonClientHeight - BorderThickness);
+    if (g.x() != placed.x()) r.left = pixelsToTwips(g.x(), dx) - BorderThickness;
+    if (g.y() != placed.y()) r.top = pixelsToTwips(g.y(), dy) - (NonClientHeight - BorderThickness);
   }
-  if (g.width() != std::max(0, twipsToPixels(outer.width - NonClientWidth, dx)))
-    r.width = pixelsToTwips(g.width(), dx) + NonClientWidth;
-  if (g.height() != std::max(0, twipsToPixels(outer.height - NonClientHeight, dy)))
-    r.height = pixelsToTwips(g.height(), dy) + NonClientHeight;
+  if (g.width() != placed.width()) r.width = pixelsToTwips(g.width(), dx) + NonClientWidth;
+  if (g.height() != placed.height()) r.height = pixelsToTwips(g.height(), dy) + NonClientHeight;
   return r;
 }
 
