@@ -1,5 +1,7 @@
 #include "window/frm_halmoret.h"
 
+#include <functional>
+
 #include "automation/error.h"
 #include "forms/virtual_keys.h"
 #include "forms/window_style.h"
@@ -12,6 +14,18 @@ namespace halmoret::window {
 using automation::Arg;
 using automation::Args;
 using automation::Variant;
+
+namespace {
+
+// A call to the host that no caller waits for (a tick, a close request): its
+// failure is reported `at` a place named before the call, since the host
+// may end the window inside it.
+void reportFailure(const std::string& at, const std::function<void()>& hostCall) {
+  if (const automation::Status status = automation::guardVoid(hostCall); !status)
+    automation::reportUnhandled(status.error(), at);
+}
+
+}  // namespace
 
 FrmHalmoret::FrmHalmoret()
     : form_(std::make_unique<forms::Form>(layout::FormName, layout::Caption, forms::border::FixedDialog,
@@ -135,9 +149,7 @@ void FrmHalmoret::Form_Load() {
 void FrmHalmoret::Form_CloseRequest() {
   form_->setVisible(false);
   if (!m_SupportsScanning) return;
-  const std::string at = where("VKRemoveMe at close request");
-  const automation::Status status = automation::guardVoid([this] { host::VKRemoveMe(strClassID_); });
-  if (!status) automation::reportUnhandled(status.error(), at);
+  reportFailure(where("VKRemoveMe at close request"), [this] { host::VKRemoveMe(strClassID_); });
 }
 
 void FrmHalmoret::Timer1_Timer() {
@@ -146,9 +158,7 @@ void FrmHalmoret::Timer1_Timer() {
   // failed registration is not retried; the host registers the keyboard
   // again with the "Visible" command.
   timer1_->setEnabled(false);
-  const std::string at = where("VKInit at Timer1 tick");
-  const automation::Status status = automation::guardVoid([this] { SendInit(); });
-  if (!status) automation::reportUnhandled(status.error(), at);
+  reportFailure(where("VKInit at Timer1 tick"), [this] { SendInit(); });
 }
 
 void FrmHalmoret::buttonClick(const std::string& control) {
