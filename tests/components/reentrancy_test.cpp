@@ -1,12 +1,14 @@
 // A host that calls back into the keyboard while the keyboard is calling it.
-// Every host call site × every action a host may take from inside that call:
-// the keyboard must come out of each with success or a clean error, and the
-// sanitizer build must find nothing wrong on the way.
+// Every host call site of both keyboards × every action a host may take
+// from inside that call: the keyboard must come out of each with success or a
+// clean error, and the sanitizer build must find nothing wrong on the way.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "automation/events.h"
 #include "forms/application.h"
@@ -27,11 +29,13 @@ struct Site {
   const char* method;  // the host method inside which the host acts
   std::function<void(ReentrancyTest&)> prepare;
   std::function<Result<Variant>(ReentrancyTest&)> trigger;
+  const char* progId = "Halmoret.Scannable";  // the keyboard the host acts on
 };
 
 struct Action {
   const char* name;
   std::function<void(ReentrancyTest&)> run;
+  bool needsScanning = false;  // a call of clsLindquay, which Activate has not
 };
 
 class ReentrancyTest : public KeyboardTest,
@@ -59,6 +63,7 @@ class ReentrancyTest : public KeyboardTest,
     return automation::guard([&] { return forms::pressKey(*form, control, key), Variant(); });
   }
 
+  const char* progId = nullptr;
   ObjectPtr kb;                 // the host's only reference to the keyboard it acts on
   std::vector<ObjectPtr> kept;  // keyboards the host created on the way
   forms::Form* form = nullptr;
@@ -66,7 +71,8 @@ class ReentrancyTest : public KeyboardTest,
 
  protected:
   void SetUp() override {
-    kb = create("Halmoret.Scannable");
+    progId = std::get<0>(GetParam()).progId;
+    kb = create(progId);
     ASSERT_TRUE(kb);
     form = &formOf(kb);
     host.clearCalls();
@@ -92,6 +98,8 @@ const Site sites[] = {
      [](ReentrancyTest&) -> Result<Variant> { return forms::runEventLoop(1300), Variant(); }},
     {"VKPressed", "VKPressed", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); },
      [](ReentrancyTest& t) { return t.click("cmdAction1"); }},  // Pressed, then Test
+    {"VKPressed_from_Navigate", "VKPressed", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); },
+     [](ReentrancyTest& t) { return t.call(t.kb, "_Scannable", "frmObj_Navigate", {Arg::byValue(std::int16_t{39})}); }},
     {"VKGoNext", "VKGoNext", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 1)); },
      [](ReentrancyTest& t) { return t.pressKey("cmdNext", forms::vk::Space); }},
     {"VKRemoveMe", "VKRemoveMe", nullptr, [](ReentrancyTest& t) { return t.configure(t.kb, "Invisible"); }},
@@ -104,23 +112,36 @@ const Site sites[] = {
      [](ReentrancyTest& t) { return t.click("cmdAction1"); }},
 };
 
+// The keyboard without the scanner calls the host only with its sentence.
+const Site activateSites[] = {
+    {"Communicate_from_TestActivate", "Communicate", nullptr, [](ReentrancyTest& t) { return t.click("cmdAction1"); },
+     "Halmoret.Activate"},
+};
+
 const Action actions[] = {
     {"release_last_reference", [](ReentrancyTest& t) { t.kb.reset(); }},
-    {"CloseVK", [](ReentrancyTest& t) { t.hostCall("CloseVK", t.call(t.kb, "clsLindquay", "CloseVK")); }},
-    {"Timer", [](ReentrancyTest& t) { t.hostCall("Timer", t.timer(t.kb, 2, 0)); }},
-    {"SetColor", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); }},
+    {"CloseVK", [](ReentrancyTest& t) { t.hostCall("CloseVK", t.call(t.kb, "clsLindquay", "CloseVK")); }, true},
+    {"Timer", [](ReentrancyTest& t) { t.hostCall("Timer", t.timer(t.kb, 2, 0)); }, true},
+    {"SetColor", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); }, true},
     {"Visible", [](ReentrancyTest& t) { t.hostCall("Visible", t.configure(t.kb, "Visible")); }},
     {"Invisible", [](ReentrancyTest& t) { t.hostCall("Invisible", t.configure(t.kb, "Invisible")); }},
     {"Resize", [](ReentrancyTest& t) { t.hostCall("Resize", t.configure(t.kb, "Resize")); }},
-    {"HideVK", [](ReentrancyTest& t) { t.hostCall("HideVK", t.call(t.kb, "clsLindquay", "HideVK")); }},
+    {"HideVK", [](ReentrancyTest& t) { t.hostCall("HideVK", t.call(t.kb, "clsLindquay", "HideVK")); }, true},
     // Long enough for a pending registration tick to come in.
     {"nested_event_loop", [](ReentrancyTest&) { forms::runEventLoop(1200); }},
     {"release_then_create",
      [](ReentrancyTest& t) {
        t.kb.reset();
-       t.kept.push_back(t.create("Halmoret.Scannable"));
+       t.kept.push_back(t.create(t.progId));
      }},
 };
+
+std::vector<Action> actionsWithoutScanning() {
+  std::vector<Action> out;
+  for (const Action& action : actions)
+    if (!action.needsScanning) out.push_back(action);
+  return out;
+}
 
 TEST_P(ReentrancyTest, EndsInSuccessOrACleanError) {
   const auto& [site, action] = GetParam();
@@ -142,8 +163,9 @@ TEST_P(ReentrancyTest, EndsInSuccessOrACleanError) {
     EXPECT_TRUE(clean.count(e.number())) << what << ": " << automation::toString(e);
 
   // Whatever is left of the keyboards still answers.
+  const bool scanning = kb ? kb->supports("clsLindquay") : false;
   if (kb) {
-    Result<Variant> step = timer(kb, 1, 2);
+    Result<Variant> step = scanning ? timer(kb, 1, 2) : configure(kb, "Visible");
     if (!step) {
       EXPECT_TRUE(clean.count(step.error().number())) << automation::toString(step.error());
     }
@@ -151,15 +173,20 @@ TEST_P(ReentrancyTest, EndsInSuccessOrACleanError) {
   for (const ObjectPtr& other : kept) {
     ASSERT_TRUE(other);
     EXPECT_TRUE(configure(other, "Visible").ok());
-    EXPECT_TRUE(timer(other, 2, 0).ok());
+    if (other->supports("clsLindquay")) EXPECT_TRUE(timer(other, 2, 0).ok());
   }
 }
 
+std::string rowName(const ::testing::TestParamInfo<ReentrancyTest::ParamType>& info) {
+  return std::string(std::get<0>(info.param).name) + "__" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySiteAndAction, ReentrancyTest,
-                         ::testing::Combine(::testing::ValuesIn(sites), ::testing::ValuesIn(actions)),
-                         [](const ::testing::TestParamInfo<ReentrancyTest::ParamType>& info) {
-                           return std::string(std::get<0>(info.param).name) + "__" + std::get<1>(info.param).name;
-                         });
+                         ::testing::Combine(::testing::ValuesIn(sites), ::testing::ValuesIn(actions)), rowName);
+INSTANTIATE_TEST_SUITE_P(ActivateSiteAndAction, ReentrancyTest,
+                         ::testing::Combine(::testing::ValuesIn(activateSites),
+                                            ::testing::ValuesIn(actionsWithoutScanning())),
+                         rowName);
 
 }  // namespace
 }  // namespace halmoret::components::testing
