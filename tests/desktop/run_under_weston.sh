@@ -10,7 +10,7 @@ if ! command -v weston >/dev/null 2>&1; then
   echo "SKIPPED: weston is not installed (scripts/install-deps installs it)"
   exit 77
 fi
-source "$(dirname "$0")/background.sh"
+source "$(dirname "$0")/../support/background.sh"
 
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"

@@ -30,7 +30,7 @@ if [ "${1:-}" != "--on-the-bus" ]; then
 fi
 shift
 
-source "$(dirname "$0")/background.sh"
+source "$(dirname "$0")/../support/background.sh"
 
 # The launcher puts the bus's socket there; it is the test's own.
 mkdir -m 700 "$work/runtime"

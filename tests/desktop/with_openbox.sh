@@ -12,7 +12,7 @@ for tool in openbox xprop; do
   fi
 done
 [ -n "${DISPLAY:-}" ] || { echo "with_openbox.sh needs an X server in DISPLAY" >&2; exit 1; }
-source "$(dirname "$0")/background.sh"
+source "$(dirname "$0")/../support/background.sh"
 
 start_helper openbox env XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" openbox --sm-disable
 # The manager is ready once it names its check window on the root window.

@@ -1,10 +1,11 @@
-# Sourced by the desktop test harnesses: one helper (a window manager, a
+# Sourced by the test harnesses: one helper (an X server, a window manager, a
 # compositor, a bus launcher) started in the background with a scratch
 # directory of its own, both gone again on every way out.
 #   start_helper LOG COMMAND...   starts it, output to $work/LOG.log
-#   await_helper WHAT CHECK...    returns once CHECK succeeds (10 seconds at
-#                                 most); else says "SKIPPED: WHAT", shows the
-#                                 helper's output and exits 77
+#   await_helper WHAT CHECK...    returns once CHECK succeeds (60 seconds at
+#                                 most, ample on a loaded machine; at once if
+#                                 the helper dies); else says "SKIPPED: WHAT",
+#                                 shows the helper's output and exits 77
 work=$(mktemp -d)
 helper_pid=""
 cleanup() {
@@ -29,7 +30,7 @@ start_helper() {
 await_helper() {
   local what=$1
   shift
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     "$@" && return 0
     kill -0 "$helper_pid" 2>/dev/null || break
     sleep 0.1
