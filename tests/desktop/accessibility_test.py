@@ -101,7 +101,7 @@ def states(accessible):
 
 
 def application_of(pid):
-    deadline = time.time() + 20
+    deadline = time.time() + 60
     while time.time() < deadline:
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.get_process_id() == pid:
@@ -173,7 +173,7 @@ def main():
         host.run(command)
         expected = {(role, name, int(name in now)) for name in highlighted ^ now
                     for role in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PANEL)}
-        deadline = time.time() + 5
+        deadline = time.time() + 30  # ends once all is heard; ample on a loaded machine
         heard_selected = set()
         while time.time() < deadline:
             pump(0.05)

@@ -58,9 +58,10 @@ QString xprop(WId window, const char* property) {
 
 QString rootProperty(const char* property) { return run("xprop", {"-root", property}).trimmed(); }
 
-// Polls until `done` holds, the event loop running; false after 5 seconds.
+// Polls until `done` holds, the event loop running; false after 30 seconds,
+// ample for a window manager and an X server on a loaded machine.
 bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 600; ++i) {
     if (done()) return true;
     QTest::qWait(50);
   }
@@ -203,7 +204,10 @@ TEST_F(WindowManager, PictureOfTheKeyboard) {
   core::Keyboard keyboard("{picture}");
   keyboard.SetColor(window, kPale, kStrong, 1);
   keyboard.MoveHighlight(window);
-  QTest::qWait(300);
+  eventually([&] {
+    return onScreenOverFrame(window, "frmAction1") == QColor(0xC0, 0, 0) &&
+           onScreenOverFrame(window, "frmNext") == QColor(0xF0, 0xF0, 0xF0);
+  });  // painted on the screen
   const QRect framed = widget(window)->frameGeometry();
   const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, framed.x(), framed.y(), framed.width(),
                                                                        framed.height());
@@ -251,8 +255,8 @@ TEST(HighDpi, WindowIsTwiceItsSizeAt96DpiAndNoCaptionIsCut) {
   // Fitted to all five keys, the window is larger; still exactly twice.
   core::Keyboard keyboard("{hidpi}");
   keyboard.SetColor(window, kPale, kStrong, 1);
-  QTest::qWait(200);
   const QSize fitted = at96(window.width() - forms::NonClientWidth, window.height() - forms::NonClientHeight);
+  eventually([&] { return onTheServer(widget(window)->winId()) == 2 * fitted; });  // the server resized it
   EXPECT_EQ(onTheServer(widget(window)->winId()), 2 * fitted) << "fitted";
   captionsWhole();
   window.unload();
