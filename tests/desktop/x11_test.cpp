@@ -99,9 +99,12 @@ class WindowManager : public ::testing::Test {
   }
   WId id() { return widget(window)->winId(); }
   // Until the window manager has taken the window as a keyboard of `type`.
+  // The window's own hints are there before the manager has mapped it, so
+  // the wait is for the manager's WM_STATE too.
   void waitUntilManaged(const char* type) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(window)));
     ASSERT_TRUE(eventually([&] {
+      if (!xprop(id(), "WM_STATE").contains("Normal")) return false;
       const QString state = xprop(id(), "_NET_WM_STATE");
       return state.contains("_NET_WM_STATE_ABOVE") && state.contains("_NET_WM_STATE_SKIP_TASKBAR") &&
              state.contains("_NET_WM_STATE_SKIP_PAGER") && xprop(id(), "_NET_WM_WINDOW_TYPE").contains(type);
