@@ -83,6 +83,4 @@ void Speaker::speak(const std::string& sentence) {
   impl_->startNext();
 }
 
-bool Speaker::working() const { return !impl_->silent; }
-
 }  // namespace halmoret::refhost

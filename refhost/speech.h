@@ -24,8 +24,6 @@ class Speaker {
 
   // Queues `sentence` and returns; sentences are spoken in order.
   void speak(const std::string& sentence);
-  // Whether speech still works as far as is known.
-  bool working() const;
 
  private:
   struct Impl;
