@@ -31,6 +31,16 @@ const char* environment(const char* name) {
   return value && *value ? value : nullptr;
 }
 
+// The variables the registry's location follows, as one string to compare.
+std::string locationVariables() {
+  std::string all;
+  for (const char* name : {"HALMORET_REGISTRY", "XDG_DATA_HOME", "HOME"}) {
+    if (const char* value = environment(name)) all += value;
+    all += '\0';
+  }
+  return all;
+}
+
 // Reads one registry file; every complaint names the file and the place in it.
 class Reader {
  public:
@@ -357,14 +367,22 @@ Result<Registry> Registry::load(const fs::path& path) {
 
 Result<std::shared_ptr<const Registry>> Registry::current() {
   static std::mutex mutex;
+  static std::string location;  // the variables the path was worked out from
+  static fs::path path;
   static FileStamp stamp;
   static std::shared_ptr<const Registry> cached;
   return guard([&] {
-    const fs::path path = defaultPath().value();
+    const std::lock_guard<std::mutex> lock(mutex);
+    // Every lookup by ProgID comes here: the path is worked out again only
+    // when a variable it follows changed, and the file costs one stat.
+    if (std::string now = locationVariables(); path.empty() || now != location) {
+      path = defaultPath().value();
+      location = std::move(now);
+      cached.reset();
+    }
     // Taken before reading: a change during the read makes the next call read again.
     const FileStamp now = FileStamp::of(path);
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (cached && cached->path() == path && now == stamp) return cached;
+    if (cached && now == stamp) return cached;
     cached = std::make_shared<const Registry>(load(path).value());
     stamp = now;
     return cached;
