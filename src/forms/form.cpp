@@ -164,7 +164,7 @@ void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
 
 void Form::Impl::activate() {
   const QWidget* current = widget->focusWidget();
-  if (QApplication::activeWindow() == widget && current && current->isVisible()) return;
+  if (QApplication::activeWindow() == widget && current && current->isVisible() && holdsFocus(*widget)) return;
   reactivate();
 }
 

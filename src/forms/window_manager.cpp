@@ -7,6 +7,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -136,6 +137,18 @@ class KeyboardPresenter final : public QObject, public QAbstractNativeEventFilte
 };
 
 }  // namespace
+
+bool holdsFocus(const QWidget& widget) {
+  xcb_connection_t* connection = connectionOf(widget);
+  if (!connection) {
+    const QWindow* window = widget.windowHandle();
+    return window && window->isActive();
+  }
+  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+  const bool held = focus && focus->focus == static_cast<xcb_window_t>(widget.winId());
+  std::free(focus);
+  return held;
+}
 
 void presentAsKeyboard(Form::Impl& form) {
   QWidget& widget = *form.widget;
