@@ -190,8 +190,11 @@ TEST_F(WindowManager, AWindowRaisedOverTheKeyboardDoesNotCoverItAndAScanStepTake
     ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
         << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
     // Bottom to top: the keyboard stays above the window raised last.
-    const QString stacking = rootProperty("_NET_CLIENT_LIST_STACKING");
-    EXPECT_GT(stacking.indexOf(hex(id())), stacking.indexOf(cover.id())) << stacking.toStdString();
+    EXPECT_TRUE(eventually([&] {
+      const QString stacking = rootProperty("_NET_CLIENT_LIST_STACKING");
+      return stacking.indexOf(hex(id())) > stacking.indexOf(cover.id());
+    })) << rootProperty("_NET_CLIENT_LIST_STACKING").toStdString() << "\n"
+        << xprop(id(), "_NET_WM_STATE").toStdString();
     EXPECT_TRUE(eventually([&] { return onScreenOverFrame(window, "frmAction1") == kDesignFrame; }))
         << "the keyboard is covered: the screen shows " << onScreenOverFrame(window, "frmAction1").name().toStdString();
 
