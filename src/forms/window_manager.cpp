@@ -62,9 +62,9 @@ xcb_connection_t* connectionOf(const QWidget& widget) {
   return x11 && widget.isVisible() ? x11->connection() : nullptr;
 }
 
-// Asks the window manager to add states to a window it manages, as EWMH
-// has clients do for a mapped window.
-void addStates(xcb_connection_t* connection, xcb_window_t window, const char* first, const char* second) {
+// Asks the window manager to add one or two states to a window it manages,
+// as EWMH has clients do for a mapped window.
+void addStates(xcb_connection_t* connection, xcb_window_t window, const char* first, const char* second = nullptr) {
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
   if (!tree) return;
   xcb_client_message_event_t message{};
@@ -74,7 +74,7 @@ void addStates(xcb_connection_t* connection, xcb_window_t window, const char* fi
   message.type = atom(connection, "_NET_WM_STATE");
   message.data.data32[0] = 1;  // add
   message.data.data32[1] = atom(connection, first);
-  message.data.data32[2] = atom(connection, second);
+  message.data.data32[2] = second ? atom(connection, second) : xcb_atom_t{XCB_ATOM_NONE};
   message.data.data32[3] = 1;  // from an application
   xcb_send_event(connection, 0, tree->root,
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -91,7 +91,7 @@ void settle(QWidget& widget) {
   if (!connection) return;
   const auto window = static_cast<xcb_window_t>(widget.winId());
   addStates(connection, window, "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR");
-  addStates(connection, window, "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE");
+  addStates(connection, window, "_NET_WM_STATE_SKIP_PAGER");
   xcb_flush(connection);
 }
 
