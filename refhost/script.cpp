@@ -52,7 +52,12 @@ std::vector<std::string_view> tokenize(std::string_view line) {
   return tokens;
 }
 
-std::string quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quote(std::string_view text) {
+  // Appended, not `"\"" + text + "\""`: GCC 12 warns falsely (-Wrestrict) on that.
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
+}
 
 bool isName(std::string_view s) {
   auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
