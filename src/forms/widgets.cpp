@@ -125,7 +125,9 @@ QRect captionArea(const QPushButton& button) {
 
 void showCaption(QPushButton& button, const QString& caption) {
   constexpr qreal Smallest = 6;
-  QFont font = QApplication::font(&button);
+  // From the window's caption font: the button's own may be a smaller one
+  // from an earlier fit.
+  QFont font = button.window()->font();
   const QRect area = captionArea(button);
   // Smaller while a word is wider than the button, or the wrapped lines
   // taller than it.

@@ -235,6 +235,20 @@ TEST_F(FormTest, GreekCaptionsHaveGlyphs) {
   EXPECT_EQ(widgetOf(*form)->windowTitle(), QString::fromUtf8("Δοκιμή"));
 }
 
+// The captions are in the window's caption font whatever the application's
+// font, which may have no Greek at all.
+TEST(FormCaptionFont, IsTheWindowsNotTheApplicationsFont) {
+  const QFont applicationFont = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("Standard Symbols PS")));
+  Form form("frmTest", "Δοκιμή", border::FixedDialog, 3240, 1905);
+  form.addButton("cmdFirst", "Ένα", {240, 120, 1215, 615}, 1);
+  const std::string windowFamily = widgetOf(form)->font().family().toStdString();
+  const std::string buttonFamily = widgetOf(form, "cmdFirst")->font().family().toStdString();
+  QApplication::setFont(applicationFont);
+  EXPECT_NE(windowFamily, "Standard Symbols PS");
+  EXPECT_EQ(buttonFamily, windowFamily);
+}
+
 // --- buttons and keys ---------------------------------------------------------
 
 enum class Input { MouseClick, KeyClick, KeyPress, KeyRelease };
