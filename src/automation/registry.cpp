@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "automation/change_count_p.h"
 #include "automation/file_trust.h"
 
 namespace halmoret::automation {
@@ -198,34 +199,42 @@ fs::path stagingFile(const fs::path& registry) {
 
 // Orders every writer of one registry file: an exclusive flock on
 // "<registry>.lock", held from before the read until after the rename. The
-// lock file stays: removing it would let two writers lock two different files.
+// lock file stays: removing it would let two writers lock two different files
+// and leave readers watching a count no writer raises (change_count_p.h).
 // A staging file found once the lock is held is a dead writer's, since no
 // live one holds the lock: it goes.
 class WriteLock {
  public:
-  explicit WriteLock(const fs::path& registry) {
+  explicit WriteLock(const fs::path& registry) : registry_(registry), lock_(lockFileOf(registry)) {
     makeFolders(registry, registry.parent_path());
     trustedPath(registry.parent_path(), "registry folder");
-    const std::string lock = registry.string() + ".lock";
-    fd_ = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) writeFailed(registry, "its lock file " + lock + ": " + std::strerror(errno));
+    fd_ = ::open(lock_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) fail("its lock file " + lock_.string(), errno);
     while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd_);
-      writeFailed(registry, "cannot lock " + lock + ": " + std::strerror(error));
+      if (errno != EINTR) fail("cannot lock " + lock_.string(), errno);
     }
-    if (::unlink(stagingFile(registry).c_str()) != 0 && errno != ENOENT) {
-      const int error = errno;
-      ::close(fd_);
-      writeFailed(registry, error);
-    }
+    if (const int error = prepareChangeCount(fd_)) fail("its lock file " + lock_.string(), error);
+    if (::unlink(stagingFile(registry).c_str()) != 0 && errno != ENOENT) fail("", errno);
   }
   ~WriteLock() { ::close(fd_); }  // releases the lock
   WriteLock(const WriteLock&) = delete;
   WriteLock& operator=(const WriteLock&) = delete;
 
+  // Once a new registry is in place.
+  void tellReaders() {
+    if (const int error = raiseChangeCount(fd_))
+      writeFailed(registry_, "the new registry is in place, but running programs may not see it: " + lock_.string() +
+                                 ": " + std::strerror(error));
+  }
+
  private:
+  [[noreturn]] void fail(const std::string& what, int error) {
+    if (fd_ >= 0) ::close(fd_);
+    writeFailed(registry_, what.empty() ? std::strerror(error) : what + ": " + std::strerror(error));
+  }
+
+  fs::path registry_;
+  fs::path lock_;
   int fd_ = -1;
 };
 
@@ -290,6 +299,75 @@ struct FileStamp {
     return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
            modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
   }
+};
+
+bool sameEntries(const Registry& a, const Registry& b) {
+  return a.classes() == b.classes() && a.interfaces() == b.interfaces() && a.typeLibraries() == b.typeLibraries();
+}
+
+// The registry at defaultPath() as this process last read or wrote it, and
+// what tells whether the file changed since: the writers' change count when
+// its lock file can be mapped, else the file's stamp.
+class SharedRegistry {
+ public:
+  static SharedRegistry& instance() {
+    static SharedRegistry shared;
+    return shared;
+  }
+
+  std::shared_ptr<const Registry> get() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    locate();
+    if (cached_ && fresh()) return cached_;
+    cached_.reset();  // a failed read is tried again at the next call
+    Version version = now();
+    cached_ = std::make_shared<const Registry>(Registry::load(path_).value());
+    version_ = version;
+    return cached_;
+  }
+
+  // A writer of `registry` that holds the writers' lock, with the registry
+  // as the file now holds it: the next lookup need not read it again.
+  void remember(const Registry& registry) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    locate();
+    if (registry.path() != path_) return;
+    version_ = now();
+    cached_ = std::make_shared<const Registry>(registry);
+  }
+
+ private:
+  struct Version {
+    std::uint64_t count = 0;
+    FileStamp stamp;
+  };
+
+  // Every lookup by ProgID comes here: the path is worked out again only
+  // when a variable it follows changed.
+  void locate() {
+    if (std::string variables = locationVariables(); path_.empty() || variables != location_) {
+      path_ = Registry::defaultPath().value();
+      location_ = std::move(variables);
+      cached_.reset();
+      count_.reset();
+    }
+  }
+  // Taken before reading: a change during the read makes the next call read again.
+  Version now() {
+    if (!count_) count_ = ChangeCount::map(path_);
+    if (count_) return {count_->value(), {}};
+    return {0, FileStamp::of(path_)};
+  }
+  bool fresh() const {
+    return count_ ? count_->value() == version_.count : FileStamp::of(path_) == version_.stamp;
+  }
+
+  std::mutex mutex_;
+  std::string location_;  // the variables path_ was worked out from
+  fs::path path_;
+  std::unique_ptr<ChangeCount> count_;
+  Version version_;
+  std::shared_ptr<const Registry> cached_;
 };
 
 template <class T, class Key>
@@ -366,44 +444,30 @@ Result<Registry> Registry::load(const fs::path& path) {
 }
 
 Result<std::shared_ptr<const Registry>> Registry::current() {
-  static std::mutex mutex;
-  static std::string location;  // the variables the path was worked out from
-  static fs::path path;
-  static FileStamp stamp;
-  static std::shared_ptr<const Registry> cached;
-  return guard([&] {
-    const std::lock_guard<std::mutex> lock(mutex);
-    // Every lookup by ProgID comes here: the path is worked out again only
-    // when a variable it follows changed, and the file costs one stat.
-    if (std::string now = locationVariables(); path.empty() || now != location) {
-      path = defaultPath().value();
-      location = std::move(now);
-      cached.reset();
-    }
-    // Taken before reading: a change during the read makes the next call read again.
-    const FileStamp now = FileStamp::of(path);
-    if (cached && now == stamp) return cached;
-    cached = std::make_shared<const Registry>(load(path).value());
-    stamp = now;
-    return cached;
-  });
+  return guard([] { return SharedRegistry::instance().get(); });
 }
 
 Status Registry::update(const fs::path& path, const std::function<void(Registry&)>& change) {
   return guardVoid([&] {
-    const WriteLock lock(fs::absolute(path));
+    WriteLock lock(fs::absolute(path));
     Registry registry = load(path).value();
-    const std::string before = registry.serialized();
+    const Registry before = registry;
     change(registry);
     // An unchanged registry is not written again.
-    if (const std::string after = registry.serialized(); after != before) replaceFile(fs::absolute(path), after);
+    if (!sameEntries(registry, before)) {
+      replaceFile(fs::absolute(path), registry.serialized());
+      lock.tellReaders();
+    }
+    SharedRegistry::instance().remember(registry);
   });
 }
 
 Status Registry::save() const {
   return guardVoid([&] {
-    const WriteLock lock(fs::absolute(path_));
+    WriteLock lock(fs::absolute(path_));
     replaceFile(fs::absolute(path_), serialized());
+    lock.tellReaders();
+    SharedRegistry::instance().remember(*this);
   });
 }
 

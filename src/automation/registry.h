@@ -25,11 +25,15 @@ struct RegisteredClass {
   std::string threading = "Apartment";
   std::string typeLibrary;              // GUID of the type library describing it
   std::vector<std::string> interfaces;  // IIDs, the default one first
+
+  bool operator==(const RegisteredClass&) const = default;
 };
 
 struct RegisteredInterface {
   InterfaceInfo info;
   std::string library;  // the module that registered it
+
+  bool operator==(const RegisteredInterface&) const = default;
 };
 
 struct RegisteredTypeLibrary {
@@ -39,6 +43,8 @@ struct RegisteredTypeLibrary {
   int minor = 0;
   std::vector<LibraryRef> references;
   std::string library;
+
+  bool operator==(const RegisteredTypeLibrary&) const = default;
 };
 
 class Registry {
@@ -55,10 +61,15 @@ class Registry {
   // registry, saying what is wrong, and with 75 when reading fails.
   static Result<Registry> load(const std::filesystem::path& path);
 
-  // The registry at defaultPath(), parsed once and shared: read again only
-  // when the file's identity (device and inode), size or modification time
-  // has changed, so a registration by another process is seen at the next
-  // call after it. Fails as defaultPath() and load() do.
+  // The registry at defaultPath(), parsed once and shared, so a lookup costs
+  // no file reading. It is read again once a writer (update(), save(), in
+  // any process) has changed it: every writer raises a count in the lock
+  // file, which this process maps and reads without a system call. Where
+  // that file can't be used (none yet, an older writer's, or one others
+  // could change), once the file's identity, size or modification time has
+  // changed. Either way a registration by another process is seen at the
+  // next call after it; a registry changed by hand while the process runs
+  // is seen only in the second case. Fails as defaultPath() and load() do.
   static Result<std::shared_ptr<const Registry>> current();
 
   // Reads the registry at `path`, lets `change` edit it and writes it back

@@ -14,11 +14,15 @@ struct ParamInfo {
   std::string name;
   VarType type;
   bool byRef = false;
+
+  bool operator==(const ParamInfo&) const = default;
 };
 
 struct MemberInfo {
   std::string name;
   std::vector<ParamInfo> params;
+
+  bool operator==(const MemberInfo&) const = default;
 };
 
 struct InterfaceInfo {
@@ -28,6 +32,8 @@ struct InterfaceInfo {
 
   // Exact, case-sensitive; nullptr when there is no such member.
   const MemberInfo* find(std::string_view member) const;
+
+  bool operator==(const InterfaceInfo&) const = default;
 };
 
 // `Timer(ID i2, CLSID s, nType i2)`, `Navigate(&KeyCode i2)`

@@ -13,6 +13,8 @@ namespace halmoret::automation {
 struct LibraryRef {
   std::string name;
   std::string guid;
+
+  bool operator==(const LibraryRef&) const = default;
 };
 
 struct CoClassInfo {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <optional>
 
 #include "registry_file.h"
@@ -270,6 +274,62 @@ TEST_F(RegistryTest, CurrentRegistryIsReadAgainOnlyWhenTheFileChanged) {
   EXPECT_TRUE(Registry::current().value()->classes().empty());
   ::setenv("HALMORET_REGISTRY", path().c_str(), 1);
 }
+
+// Another process's writes are seen at the next lookup whatever the state
+// of the lock file the writers share, and a lock file that others could cut
+// short is never mapped: cutting a mapped file short would fault the reader.
+struct LockFileCase {
+  const char* name;
+  std::function<void(const fs::path& lock)> make;
+  bool othersMayWrite = false;
+};
+
+class RegistryChangeSeenTest : public RegistryFile, public ::testing::WithParamInterface<LockFileCase> {
+ protected:
+  // Writes the registry from a child process, as another program would.
+  void writeElsewhere(const std::function<void(Registry&)>& change) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(Registry::update(path(), change) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer failed";
+  }
+  static bool hasWidget() { return Registry::current().value()->findByProgId("Test.Widget") != nullptr; }
+};
+
+TEST_P(RegistryChangeSeenTest, AtTheNextLookup) {
+  const fs::path lock = path().string() + ".lock";
+  GetParam().make(lock);
+  EXPECT_FALSE(hasWidget());
+  const auto add = [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    writeElsewhere(add);
+    EXPECT_TRUE(hasWidget());
+    const std::shared_ptr<const Registry> kept = Registry::current().value();
+    writeElsewhere(add);  // changes nothing
+    EXPECT_EQ(Registry::current().value(), kept) << "an unchanged registry was read again";
+    writeElsewhere([](Registry& r) { r.removeServer("/a/liba.so"); });
+    EXPECT_FALSE(hasWidget());
+  }
+  if (GetParam().othersMayWrite) {
+    fs::resize_file(lock, 0);
+    EXPECT_FALSE(hasWidget());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LockFiles, RegistryChangeSeenTest,
+    ::testing::Values(LockFileCase{"NotYetMade", [](const fs::path&) {}},
+                      LockFileCase{"EmptyFromAnOlderWriter", [](const fs::path& lock) { std::ofstream{lock}; }},
+                      LockFileCase{"WritableByOthers",
+                                   [](const fs::path& lock) {
+                                     std::ofstream{lock} << std::string(8, '\0');
+                                     fs::permissions(lock, fs::perms::all & ~fs::perms::owner_exec &
+                                                               ~fs::perms::group_exec & ~fs::perms::others_exec);
+                                   },
+                                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegistryTest, NonRegularFileInPlaceOfTheRegistryIsABadFileFormat) {
   for (const fs::path& file : {path(), fs::path("/dev/zero")}) {
