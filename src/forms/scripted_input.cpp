@@ -1,9 +1,11 @@
 #include "forms/scripted_input.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
-#include <QTest>
 
 #include "automation/error.h"
 #include "forms/controls_p.h"
@@ -31,6 +33,28 @@ void requireShown(Form& form, ButtonImpl& button, std::string_view action) {
   if (!button.visible()) throw Error(errc::InvalidCall, "cannot " + what + ": the button is hidden");
 }
 
+// The text a key types with no modifier held, as a keyboard gives it.
+QString keyText(int qtKey) {
+  if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return QChar(qtKey - Qt::Key_A + 'a');
+  if (qtKey >= Qt::Key_Space && qtKey <= Qt::Key_AsciiTilde) return QChar(qtKey);
+  switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Backspace: return QStringLiteral("\b");
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    default: return {};
+  }
+}
+
+// Sent, not posted, so the widget has handled it on return. A key press sent
+// this way is first offered to the window's shortcuts by QApplication, as a
+// key from the window system is.
+void sendKey(QWidget* target, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent event(type, qtKey, modifiers, keyText(qtKey));
+  QApplication::sendEvent(target, &event);
+}
+
 enum class KeyAction { Press, Down, Up };
 
 void key(Form& form, std::string_view control, std::int16_t keyCode, KeyAction action) {
@@ -38,14 +62,11 @@ void key(Form& form, std::string_view control, std::int16_t keyCode, KeyAction a
   const QtKey k = qtKeyFromVirtualKey(keyCode);
   if (k.qtKey == 0) throw Error(errc::InvalidCall, "key code " + std::to_string(keyCode) + " has no key");
   button.setFocus();
-  QWidget* target = button.widget();
+  QPointer<QWidget> target = button.widget();
   const Qt::KeyboardModifiers modifiers = k.keypad ? Qt::KeypadModifier : Qt::NoModifier;
-  const auto qtKey = static_cast<Qt::Key>(k.qtKey);
-  switch (action) {
-    case KeyAction::Press: QTest::keyClick(target, qtKey, modifiers); break;
-    case KeyAction::Down: QTest::keyPress(target, qtKey, modifiers); break;
-    case KeyAction::Up: QTest::keyRelease(target, qtKey, modifiers); break;
-  }
+  if (action != KeyAction::Up) sendKey(target, QEvent::KeyPress, k.qtKey, modifiers);
+  // The press may have closed the window.
+  if (action != KeyAction::Down && target) sendKey(target, QEvent::KeyRelease, k.qtKey, modifiers);
 }
 
 }  // namespace
@@ -53,7 +74,18 @@ void key(Form& form, std::string_view control, std::int16_t keyCode, KeyAction a
 void click(Form& form, std::string_view control) {
   ButtonImpl& button = buttonFor(form, control, "click");
   requireShown(form, button, "click");
-  QTest::mouseClick(button.widget(), Qt::LeftButton);
+  QPointer<QWidget> target = button.widget();
+  // A press from the window system first gives the focus to a widget that
+  // takes it by clicking; a sent one does not, so it is given here.
+  if (target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+    target->setFocus(Qt::MouseFocusReason);
+  const QPoint centre = target->rect().center();
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    if (!target) return;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, centre, target->mapToGlobal(centre), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  }
 }
 
 void pressKey(Form& form, std::string_view control, std::int16_t keyCode) {
