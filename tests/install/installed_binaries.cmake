@@ -2,8 +2,8 @@
 # dynamic loader sees them, then runs halmoret-register from the prefix.
 # Each finds Halmoret's libraries through a RUNPATH relative to itself
 # ($ORIGIN), so the tree works wherever it is put and never reaches back into
-# the build; shared libraries carry the major version in their SONAME; only
-# the reference host loads QtTest.
+# the build; shared libraries carry the major version in their SONAME; none
+# loads QtTest, which only the tests use.
 #   cmake -DPREFIX=dir -DLIBDIR=lib -DMODULEDIR=lib/halmoret -DVERSION_MAJOR=1 -P installed_binaries.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
 file(GLOB programs LIST_DIRECTORIES false ${PREFIX}/bin/*)
@@ -56,8 +56,8 @@ foreach(file ${programs} ${libraries})
       message(FATAL_ERROR "${name} has no SONAME ${CMAKE_MATCH_1}.${VERSION_MAJOR}:\n${dynamic}")
     endif()
   endif()
-  if(NOT name STREQUAL "bin/halmoret-host" AND dynamic MATCHES "libQt6Test")
-    message(FATAL_ERROR "${name} links QtTest, which only the tests and the reference host may")
+  if(dynamic MATCHES "libQt6Test")
+    message(FATAL_ERROR "${name} links QtTest, which only the tests may")
   endif()
 endforeach()
 
