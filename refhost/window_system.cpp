@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLibraryInfo>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace halmoret::refhost {
 
@@ -55,18 +57,36 @@ std::string describe(const std::string& platform) {
   return "Qt platform \"" + platform + "\"";
 }
 
-// The names the platform plugins in `directories` answer to, read from their
-// metadata without loading them.
+// The names the plugin `file` answers to, read from its metadata without
+// loading it.
+void addPlatformKeys(const QString& file, std::vector<std::string>& keys) {
+  const QJsonObject meta = QPluginLoader(file).metaData().value("MetaData").toObject();
+  for (const auto key : meta.value("Keys").toArray()) keys.push_back(key.toString().toLower().toStdString());
+}
+
+// The names the platform plugins in `directories` answer to.
 std::vector<std::string> installedPlatforms(const std::vector<std::string>& directories) {
   std::vector<std::string> keys;
   for (const std::string& directory : directories) {
     const QDir dir(QString::fromStdString(directory));
-    for (const QString& file : dir.entryList(QDir::Files)) {
-      const QJsonObject meta = QPluginLoader(dir.filePath(file)).metaData().value("MetaData").toObject();
-      for (const auto key : meta.value("Keys").toArray()) keys.push_back(key.toString().toLower().toStdString());
-    }
+    for (const QString& file : dir.entryList(QDir::Files)) addPlatformKeys(dir.filePath(file), keys);
   }
   return keys;
+}
+
+// Whether the plugin named after `platform` (libqxcb.so for "xcb") answers
+// to it: most platforms' plugins are, so a start usually reads one plugin's
+// metadata instead of every plugin's.
+bool namesakeOffers(const std::vector<std::string>& directories, const std::string& platform) {
+  for (const std::string& directory : directories) {
+    const QString file =
+        QDir(QString::fromStdString(directory)).filePath(QString::fromStdString("libq" + platform + ".so"));
+    if (!QFileInfo::exists(file)) continue;
+    std::vector<std::string> keys;
+    addPlatformKeys(file, keys);
+    if (std::find(keys.begin(), keys.end(), platform) != keys.end()) return true;
+  }
+  return false;
 }
 
 // A Wayland compositor listens on WAYLAND_DISPLAY, a path or a name in
@@ -156,13 +176,18 @@ std::vector<std::string> platformPluginDirectories() {
 }
 
 WindowSystemCheck checkWindowSystem(const std::string& platforms, const std::vector<std::string>& pluginDirectories) {
-  const std::vector<std::string> installed = installedPlatforms(pluginDirectories);
+  std::optional<std::vector<std::string>> installed;  // every plugin's names, read only when needed
+  const auto isInstalled = [&](const std::string& name) {
+    if (namesakeOffers(pluginDirectories, name)) return true;
+    if (!installed) installed = installedPlatforms(pluginDirectories);
+    return std::find(installed->begin(), installed->end(), name) != installed->end();
+  };
   std::string firstProblem;
   for (const std::string& entry : split(platforms, ';')) {
     const std::string name = QString::fromStdString(entry.substr(0, entry.find(':'))).toLower().toStdString();  // "xcb:option=value"
     std::string problem;
-    if (std::find(installed.begin(), installed.end(), name) == installed.end())
-      problem = describe(name) + ": " + missingPlugin(name, installed);
+    if (!isInstalled(name))
+      problem = describe(name) + ": " + missingPlugin(name, *installed);
     else if (name.starts_with("wayland"))
       problem = waylandProblem(name);
     if (problem.empty()) return {entry, ""};

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
 #include <string>
@@ -81,6 +82,16 @@ TEST_P(Check, ChoosesTheFirstPlatformThatCanStartOrSaysWhyNone) {
 
 INSTANTIATE_TEST_SUITE_P(WindowSystem, Check, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowSystemTest, AFileNamedLikeAPlatformsPluginIsNotTakenForIt) {
+  QFile notAPlugin(noPlugins.path() + "/libqxcb.so");
+  ASSERT_TRUE(notAPlugin.open(QIODevice::WriteOnly));
+  notAPlugin.write("not a plugin");
+  notAPlugin.close();
+  const WindowSystemCheck check = checkWindowSystem("xcb", {noPlugins.path().toStdString()});
+  EXPECT_EQ(check.platform, "");
+  EXPECT_THAT(check.problem, HasSubstr("Qt's platform plugin is not installed"));
+}
 
 TEST_F(WindowSystemTest, WaylandNeedsTheRuntimeDirectoryForARelativeSocketName) {
   unsetenv("XDG_RUNTIME_DIR");
