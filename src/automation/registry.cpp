@@ -32,15 +32,26 @@ const char* environment(const char* name) {
   return value && *value ? value : nullptr;
 }
 
-// The variables the registry's location follows, as one string to compare.
-std::string locationVariables() {
-  std::string all;
-  for (const char* name : {"HALMORET_REGISTRY", "XDG_DATA_HOME", "HOME"}) {
-    if (const char* value = environment(name)) all += value;
-    all += '\0';
+// The values of the variables the registry's location follows, "" for
+// unset, as they were when the location was last worked out.
+class LocationVariables {
+ public:
+  // Whether any changed since the last call, which records them.
+  bool changed() {
+    bool changed = false;
+    for (std::size_t i = 0; i < std::size(Names); ++i) {
+      const char* now = environment(Names[i]);
+      if (values_[i] == (now ? now : "")) continue;
+      values_[i] = now ? now : "";
+      changed = true;
+    }
+    return changed;
   }
-  return all;
-}
+
+ private:
+  static constexpr const char* Names[] = {"HALMORET_REGISTRY", "XDG_DATA_HOME", "HOME"};
+  std::string values_[std::size(Names)];
+};
 
 // Reads one registry file; every complaint names the file and the place in it.
 class Reader {
@@ -345,11 +356,12 @@ class SharedRegistry {
   // Every lookup by ProgID comes here: the path is worked out again only
   // when a variable it follows changed.
   void locate() {
-    if (std::string variables = locationVariables(); path_.empty() || variables != location_) {
-      path_ = Registry::defaultPath().value();
-      location_ = std::move(variables);
+    if (location_.changed() || path_.empty()) {
+      // Cleared first: when the variables name no usable path, every call says so.
+      path_.clear();
       cached_.reset();
       count_.reset();
+      path_ = Registry::defaultPath().value();
     }
   }
   // Taken before reading: a change during the read makes the next call read again.
@@ -363,7 +375,7 @@ class SharedRegistry {
   }
 
   std::mutex mutex_;
-  std::string location_;  // the variables path_ was worked out from
+  LocationVariables location_;  // those path_ was worked out from
   fs::path path_;
   std::unique_ptr<ChangeCount> count_;
   Version version_;

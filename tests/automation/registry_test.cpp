@@ -275,6 +275,20 @@ TEST_F(RegistryTest, CurrentRegistryIsReadAgainOnlyWhenTheFileChanged) {
   ::setenv("HALMORET_REGISTRY", path().c_str(), 1);
 }
 
+// Not the registry of the location before: each lookup fails until the
+// variable names a usable path again.
+TEST_F(RegistryTest, AnUnusableLocationFailsEveryLookup) {
+  ASSERT_TRUE(Registry::current());
+  ::setenv("HALMORET_REGISTRY", "relative/registry.json", 1);
+  for (int call = 0; call < 2; ++call) {
+    Result<std::shared_ptr<const Registry>> r = Registry::current();
+    ASSERT_FALSE(r) << "call " << call;
+    EXPECT_EQ(r.error().number(), errc::InvalidCall);
+  }
+  ::setenv("HALMORET_REGISTRY", path().c_str(), 1);
+  EXPECT_TRUE(Registry::current());
+}
+
 // Another process's writes are seen at the next lookup whatever the state
 // of the lock file the writers share, and a lock file that others could cut
 // short is never mapped: cutting a mapped file short would fault the reader.
