@@ -173,7 +173,9 @@ TEST_P(ReentrancyTest, EndsInSuccessOrACleanError) {
   for (const ObjectPtr& other : kept) {
     ASSERT_TRUE(other);
     EXPECT_TRUE(configure(other, "Visible").ok());
-    if (other->supports("clsLindquay")) EXPECT_TRUE(timer(other, 2, 0).ok());
+    if (other->supports("clsLindquay")) {
+      EXPECT_TRUE(timer(other, 2, 0).ok());
+    }
   }
 }
 
