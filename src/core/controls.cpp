@@ -5,9 +5,9 @@ namespace halmoret::core {
 namespace {
 
 template <class Kind>
-Kind* first(Window& window, std::string_view name) {
+Kind* first(Window& window, std::string_view name, Kind* (Control::*as)()) {
   for (Control* control : window.controls()) {
-    auto* match = dynamic_cast<Kind*>(control);
+    Kind* match = (control->*as)();
     if (match && match->name() == name) return match;
   }
   return nullptr;
@@ -15,8 +15,8 @@ Kind* first(Window& window, std::string_view name) {
 
 }  // namespace
 
-Frame* firstFrame(Window& window, std::string_view name) { return first<Frame>(window, name); }
+Frame* firstFrame(Window& window, std::string_view name) { return first(window, name, &Control::asFrame); }
 
-Button* firstButton(Window& window, std::string_view name) { return first<Button>(window, name); }
+Button* firstButton(Window& window, std::string_view name) { return first(window, name, &Control::asButton); }
 
 }  // namespace halmoret::core

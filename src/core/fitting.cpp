@@ -67,7 +67,7 @@ void Keyboard::FitForm(Window& window, automation::Bool16 flag) const {
   std::int32_t maxRight = 0;
   std::int32_t maxBottom = 0;
   for (Control* control : window.controls()) {
-    auto* frame = dynamic_cast<Frame*>(control);
+    Frame* frame = control->asFrame();
     if (!frame || !measured(*frame, Keys_, static_cast<bool>(flag))) continue;
     const std::int32_t right = add(frame->left(), frame->width());
     const std::int32_t bottom = add(frame->top(), frame->height());

@@ -26,7 +26,7 @@ void focus(Window& window, const std::string& buttonName) {
 void Keyboard::PaintAllFrames(Window& window, automation::Bool16 flag) const {
   const Colour colour = flag ? FgColor_ : BgColor_;
   for (Control* control : window.controls()) {
-    if (auto* frame = dynamic_cast<Frame*>(control)) frame->setBackColor(colour);
+    if (Frame* frame = control->asFrame()) frame->setBackColor(colour);
   }
 }
 

@@ -15,10 +15,18 @@ namespace halmoret::core {
 using automation::Colour;
 using automation::ControlKind;
 
+class Frame;
+class Button;
+
 class Control {
  public:
   virtual ~Control() = default;
   virtual ControlKind kind() const = 0;
+  // This control as a frame or a button, null when it is not one: the scan
+  // step walks the controls several times, and a dynamic_cast each costs
+  // more than the rest of the walk.
+  virtual Frame* asFrame() { return nullptr; }
+  virtual Button* asButton() { return nullptr; }
   virtual const std::string& name() const = 0;
   virtual std::int32_t left() const = 0;
   virtual std::int32_t top() const = 0;
@@ -31,6 +39,7 @@ class Control {
 class Frame : public Control {
  public:
   ControlKind kind() const final { return ControlKind::Frame; }
+  Frame* asFrame() final { return this; }
   virtual Colour backColor() const = 0;
   virtual void setBackColor(Colour colour) = 0;
 };
@@ -38,6 +47,7 @@ class Frame : public Control {
 class Button : public Control {
  public:
   ControlKind kind() const final { return ControlKind::CommandButton; }
+  Button* asButton() final { return this; }
   virtual void setFocus() = 0;
 };
 
