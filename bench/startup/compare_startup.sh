@@ -5,7 +5,7 @@
 # of DISPLAY without a window manager. Prints the medians and their ratios.
 # Usage: compare_startup.sh WATCH HOST BARE [ROUNDS]
 set -euo pipefail
-watch=$1 host=$2 bare=$3 rounds=${4:-15}
+watch=$1 host=$2 bare=$3 rounds=${4:-31}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
