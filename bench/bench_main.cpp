@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/module.h"
+#include <halmoret/automation/module.h>
 #include "bench_support.h"
 #include "refhost/host_components.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "automation/class_table.h"
+#include <halmoret/automation/class_table.h>
 #include "components/classes.h"
 #include "forms/qt_access_p.h"
-#include "host/progids.h"
+#include <halmoret/host/progids.h>
 
 namespace halmoret::bench {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/class_table.h"
+#include <halmoret/automation/class_table.h>
 
 namespace halmoret::bench {
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "automation/class_table.h"
+#include <halmoret/automation/class_table.h>
 #include "bench_support.h"
 #include "core/keyboard.h"
-#include "host/progids.h"
+#include <halmoret/host/progids.h>
 #include "window/frm_halmoret.h"
 
 namespace halmoret::bench {

@@ -1,7 +1,8 @@
 # Where the installed pieces go, and the one way every installed target is
 # laid out: versioned, found by a RUNPATH relative to itself, exported.
 set(HALMORET_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/halmoret)
-set(HALMORET_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/halmoret)
+# The folder that holds halmoret/: hosts include <halmoret/automation/object.h>.
+set(HALMORET_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(HALMORET_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Halmoret)
 set(HALMORET_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(HALMORET_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/halmoret)

@@ -3,15 +3,12 @@
 # `Halmoret`, the pkg-config files and the documentation.
 include(CMakePackageConfigHelpers)
 
-# Public headers keep their folders: a host includes "automation/object.h"
-# as the tree's own code does. Private headers (*_p.h) and the testing
-# library's header stay out: what is installed is what is promised.
-install(DIRECTORY src/automation src/host src/hostkit src/forms
-  DESTINATION ${HALMORET_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h"
-  PATTERN "*_p.h" EXCLUDE
-  PATTERN "scripted_input.h" EXCLUDE)
-install(FILES ${PROJECT_BINARY_DIR}/include/halmoret_version.h DESTINATION ${HALMORET_INSTALL_INCLUDEDIR})
+# The public headers are include/halmoret/, installed as they stand: a host
+# includes <halmoret/automation/object.h> as the tree's own code does.
+# Private headers stay in src/: what is installed is what is promised.
+install(DIRECTORY include/halmoret DESTINATION ${HALMORET_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_BINARY_DIR}/include/halmoret/version.h DESTINATION ${HALMORET_INSTALL_INCLUDEDIR}/halmoret)
 
 install(EXPORT HalmoretTargets NAMESPACE Halmoret:: DESTINATION ${HALMORET_INSTALL_CMAKEDIR})
 configure_package_config_file(cmake/HalmoretConfig.cmake.in ${PROJECT_BINARY_DIR}/HalmoretConfig.cmake

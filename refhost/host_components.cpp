@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "automation/class_table.h"
-#include "hostkit/host_kit.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/hostkit/host_kit.h>
 
 namespace halmoret::refhost {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "automation/events.h"
+#include <halmoret/automation/events.h>
 #include "refhost/host_components.h"
 
 namespace halmoret::refhost {

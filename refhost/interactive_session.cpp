@@ -12,8 +12,8 @@
 #include <iostream>
 #include <map>
 
-#include "automation/class_table.h"
-#include "host/progids.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/host/progids.h>
 #include "refhost/host_session.h"
 #include "refhost/speech.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/object.h"
+#include <halmoret/automation/object.h>
 #include "refhost/host_components.h"
 #include "refhost/options.h"
 #include "refhost/scan_plan.h"

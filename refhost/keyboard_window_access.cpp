@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "automation/window_owner.h"
-#include "forms/form.h"
+#include <halmoret/automation/window_owner.h>
+#include <halmoret/forms/form.h>
 #include "forms/scripted_input.h"
-#include "forms/window_style.h"
+#include <halmoret/forms/window_style.h>
 
 namespace halmoret::refhost {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/object.h"
+#include <halmoret/automation/object.h>
 
 namespace halmoret::forms {
 class Form;

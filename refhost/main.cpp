@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "refhost/demo.h"
 #include "refhost/host_session.h"
 #include "refhost/interactive_session.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "automation/module.h"
+#include <halmoret/automation/module.h>
 
 namespace halmoret::refhost {
 

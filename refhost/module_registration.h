@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "automation/result.h"
+#include <halmoret/automation/result.h>
 
 namespace halmoret::refhost {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "host/progids.h"
+#include <halmoret/host/progids.h>
 
 namespace halmoret::refhost {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "automation/variant.h"
+#include <halmoret/automation/variant.h>
 #include "refhost/host_error.h"
 
 namespace halmoret::refhost {

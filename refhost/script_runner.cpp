@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "automation/class_table.h"
-#include "forms/application.h"
-#include "host/progids.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/forms/application.h>
+#include <halmoret/host/progids.h>
 #include "refhost/keyboard_window_access.h"
 
 namespace halmoret::refhost {

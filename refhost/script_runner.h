@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/object.h"
+#include <halmoret/automation/object.h>
 #include "refhost/host_session.h"
 #include "refhost/script.h"
 

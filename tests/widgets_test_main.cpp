@@ -1,7 +1,7 @@
 // Widgets need an application before the first keyboard opens.
 #include <gtest/gtest.h>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/module.h"
-#include "automation/registry.h"
+#include <halmoret/automation/module.h>
+#include <halmoret/automation/registry.h>
 
 namespace {
 

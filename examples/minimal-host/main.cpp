@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "automation/class_table.h"
-#include "forms/application.h"
-#include "host/progids.h"
-#include "hostkit/host_kit.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/forms/application.h>
+#include <halmoret/host/progids.h>
+#include <halmoret/hostkit/host_kit.h>
 
 using namespace halmoret;
 using automation::Arg;

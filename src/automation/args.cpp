@@ -1,4 +1,4 @@
-#include "automation/args.h"
+#include <halmoret/automation/args.h>
 
 namespace halmoret::automation {
 

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cerrno>
 
-#include "automation/error.h"
-#include "automation/file_trust.h"
+#include <halmoret/automation/error.h>
+#include <halmoret/automation/file_trust.h>
 
 namespace halmoret::automation {
 

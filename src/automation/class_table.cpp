@@ -1,9 +1,9 @@
-#include "automation/class_table.h"
+#include <halmoret/automation/class_table.h>
 
 #include <algorithm>
 
-#include "automation/module.h"
-#include "automation/registry.h"
+#include <halmoret/automation/module.h>
+#include <halmoret/automation/registry.h>
 
 namespace halmoret::automation {
 

@@ -1,4 +1,4 @@
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 
 namespace halmoret::automation {
 

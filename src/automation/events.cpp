@@ -1,8 +1,8 @@
-#include "automation/events.h"
+#include <halmoret/automation/events.h>
 
 #include <iostream>
 
-#include "automation/object.h"
+#include <halmoret/automation/object.h>
 
 namespace halmoret::automation {
 

@@ -1,4 +1,4 @@
-#include "automation/file_trust.h"
+#include <halmoret/automation/file_trust.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

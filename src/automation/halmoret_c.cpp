@@ -1,6 +1,6 @@
 // The C interface: a thin layer of conversions over Object::invoke and
 // CreateObject, so C hosts meet exactly the C++ runtime's checks and errors.
-#include "automation/halmoret_c.h"
+#include <halmoret/automation/halmoret_c.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "automation/class_table.h"
+#include <halmoret/automation/class_table.h>
 #include "automation/halmoret_c_p.h"
-#include "automation/object.h"
+#include <halmoret/automation/object.h>
 
 struct halmoret_object {
   halmoret::automation::ObjectPtr ptr;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "automation/result.h"
+#include <halmoret/automation/result.h>
 
 namespace halmoret::automation::c {
 

@@ -1,4 +1,4 @@
-#include "automation/module.h"
+#include <halmoret/automation/module.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <map>
 #include <memory>
 
-#include "automation/file_trust.h"
+#include <halmoret/automation/file_trust.h>
 
 namespace halmoret::automation {
 

@@ -1,4 +1,4 @@
-#include "automation/object.h"
+#include <halmoret/automation/object.h>
 
 namespace halmoret::automation {
 

@@ -1,4 +1,4 @@
-#include "automation/registry.h"
+#include <halmoret/automation/registry.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "automation/change_count_p.h"
-#include "automation/file_trust.h"
+#include <halmoret/automation/file_trust.h>
 
 namespace halmoret::automation {
 

@@ -1,4 +1,4 @@
-#include "automation/server.h"
+#include <halmoret/automation/server.h>
 
 #include <dlfcn.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "automation/registry.h"
+#include <halmoret/automation/registry.h>
 
 namespace halmoret::automation {
 

@@ -1,4 +1,4 @@
-#include "automation/type_info.h"
+#include <halmoret/automation/type_info.h>
 
 namespace halmoret::automation {
 

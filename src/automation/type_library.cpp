@@ -1,4 +1,4 @@
-#include "automation/type_library.h"
+#include <halmoret/automation/type_library.h>
 
 namespace halmoret::automation {
 

@@ -1,8 +1,8 @@
-#include "automation/variant.h"
+#include <halmoret/automation/variant.h>
 
 #include <limits>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 
 namespace halmoret::automation {
 

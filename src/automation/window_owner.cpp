@@ -1,4 +1,4 @@
-#include "automation/window_owner.h"
+#include <halmoret/automation/window_owner.h>
 
 namespace halmoret::automation {
 

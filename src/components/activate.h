@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "automation/events.h"
-#include "automation/object.h"
+#include <halmoret/automation/events.h>
+#include <halmoret/automation/object.h>
 
 namespace halmoret::window {
 class FrmHalmoret;

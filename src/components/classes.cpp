@@ -5,7 +5,7 @@
 #include "components/activate.h"
 #include "components/scannable.h"
 #include "components/type_library.h"
-#include "host/progids.h"
+#include <halmoret/host/progids.h>
 
 namespace halmoret::components {
 

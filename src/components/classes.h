@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "automation/class_table.h"
+#include <halmoret/automation/class_table.h>
 
 namespace halmoret::components {
 

@@ -1,12 +1,12 @@
 #include "components/scannable.h"
 
-#include "automation/window_owner.h"
+#include <halmoret/automation/window_owner.h>
 #include "components/shared_window.h"
 #include "components/type_library.h"
-#include "host/configure_command.h"
-#include "host/host_interfaces.h"
-#include "host/host_services.h"
-#include "host/progids.h"
+#include <halmoret/host/configure_command.h>
+#include <halmoret/host/host_interfaces.h>
+#include <halmoret/host/host_services.h>
+#include <halmoret/host/progids.h>
 #include "window/frm_halmoret.h"
 
 namespace halmoret::components {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "automation/events.h"
-#include "automation/object.h"
+#include <halmoret/automation/events.h>
+#include <halmoret/automation/object.h>
 #include "core/keyboard.h"
 
 namespace halmoret::window {

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "automation/events.h"
+#include <halmoret/automation/events.h>
 
 namespace halmoret::window {
 class FrmHalmoret;

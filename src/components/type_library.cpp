@@ -1,8 +1,8 @@
 #include "components/type_library.h"
 
-#include "halmoret_version.h"
-#include "host/host_interfaces.h"
-#include "host/progids.h"
+#include <halmoret/version.h>
+#include <halmoret/host/host_interfaces.h>
+#include <halmoret/host/progids.h>
 
 namespace halmoret::components {
 

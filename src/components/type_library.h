@@ -1,8 +1,8 @@
 #pragma once
-// The "Halmoret" type library, of the project's version (halmoret_version.h):
+// The "Halmoret" type library, of the project's version (halmoret/version.h):
 // the four creatable classes and their default interfaces.
 
-#include "automation/type_library.h"
+#include <halmoret/automation/type_library.h>
 
 namespace halmoret::components {
 

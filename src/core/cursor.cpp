@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 
 namespace halmoret::core {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 #include "core/keyboard.h"
 
 namespace halmoret::core {

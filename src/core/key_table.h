@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "automation/variant.h"
+#include <halmoret/automation/variant.h>
 
 namespace halmoret::core {
 

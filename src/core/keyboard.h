@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "automation/variant.h"
+#include <halmoret/automation/variant.h>
 #include "core/cursor.h"
 #include "core/key_table.h"
 #include "core/window.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/window_values.h"
+#include <halmoret/automation/window_values.h>
 
 namespace halmoret::core {
 

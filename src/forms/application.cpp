@@ -1,4 +1,4 @@
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 
 #include <QApplication>
 #include <QEventLoop>

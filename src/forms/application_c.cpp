@@ -1,9 +1,9 @@
-#include "forms/application_c.h"
+#include <halmoret/forms/application_c.h>
 
 #include <memory>
 
 #include "automation/halmoret_c_p.h"
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 #include "forms/accessibility_p.h"
 #include "forms/handlers_p.h"
 

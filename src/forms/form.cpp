@@ -1,10 +1,10 @@
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 #include <QApplication>
 #include <QScreen>
 #include <algorithm>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 #include "forms/accessibility_p.h"
 #include "forms/controls_p.h"
 #include "forms/form_p.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/error.h"
-#include "forms/form.h"
+#include <halmoret/automation/error.h>
+#include <halmoret/forms/form.h>
 #include "forms/widgets_p.h"
 
 namespace halmoret::forms {

@@ -3,8 +3,8 @@
 #include <QWidget>
 #include <exception>
 
-#include "automation/error.h"
-#include "automation/events.h"
+#include <halmoret/automation/error.h>
+#include <halmoret/automation/events.h>
 
 namespace halmoret::forms {
 

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <algorithm>
 
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 namespace halmoret::forms {
 

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 #include "forms/controls_p.h"
 #include "forms/form_p.h"
 #include "forms/virtual_keys_p.h"

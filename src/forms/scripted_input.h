@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 namespace halmoret::forms {
 

@@ -1,4 +1,4 @@
-#include "forms/twips.h"
+#include <halmoret/forms/twips.h>
 
 #include <cmath>
 #include <limits>

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 namespace halmoret::forms {
 

@@ -1,4 +1,4 @@
-#include "host/host_interfaces.h"
+#include <halmoret/host/host_interfaces.h>
 
 namespace halmoret::host {
 

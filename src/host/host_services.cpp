@@ -1,8 +1,8 @@
-#include "host/host_services.h"
+#include <halmoret/host/host_services.h>
 
-#include "automation/class_table.h"
-#include "host/host_interfaces.h"
-#include "host/progids.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/host/host_interfaces.h>
+#include <halmoret/host/progids.h>
 
 namespace halmoret::host {
 

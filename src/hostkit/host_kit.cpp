@@ -1,12 +1,12 @@
-#include "hostkit/host_kit.h"
+#include <halmoret/hostkit/host_kit.h>
 
 #include <utility>
 #include <vector>
 
-#include "automation/class_table.h"
-#include "automation/object.h"
-#include "host/host_interfaces.h"
-#include "host/progids.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/object.h>
+#include <halmoret/host/host_interfaces.h>
+#include <halmoret/host/progids.h>
 
 namespace halmoret::hostkit {
 

@@ -1,11 +1,11 @@
 // The host kit's C face: each C callback becomes a Callbacks entry, and a
 // nonzero return becomes the error that fails the call.
-#include "hostkit/host_kit_c.h"
+#include <halmoret/hostkit/host_kit_c.h>
 
 #include <memory>
 
 #include "automation/halmoret_c_p.h"
-#include "hostkit/host_kit.h"
+#include <halmoret/hostkit/host_kit.h>
 
 struct halmoret_host_kit {
   halmoret::hostkit::HostKit kit;

@@ -1,6 +1,6 @@
 #include "window/control_faces.h"
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 
 namespace halmoret::window {
 

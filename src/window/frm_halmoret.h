@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "automation/events.h"
-#include "automation/variant.h"
+#include <halmoret/automation/events.h>
+#include <halmoret/automation/variant.h>
 #include "core/window.h"
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 namespace halmoret::window {
 

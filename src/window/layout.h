@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/key_table.h"
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 namespace halmoret::window::layout {
 

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "automation/class_table.h"
-#include "automation/halmoret_c.h"
-#include "automation/object.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/halmoret_c.h>
+#include <halmoret/automation/object.h>
 
 namespace halmoret::automation {
 namespace {

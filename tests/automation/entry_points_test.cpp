@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "automation/error.h"
-#include "automation/server.h"
+#include <halmoret/automation/error.h>
+#include <halmoret/automation/server.h>
 #include "fakes/fake_ids.h"
 
 namespace halmoret::automation {

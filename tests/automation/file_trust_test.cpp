@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "automation/module.h"
-#include "automation/registry.h"
+#include <halmoret/automation/module.h>
+#include <halmoret/automation/registry.h>
 #include "registry_file.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "automation/module.h"
+#include <halmoret/automation/module.h>
 
 #include <gtest/gtest.h>
 
-#include "automation/class_table.h"
-#include "automation/registry.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/registry.h>
 #include "fakes/fake_ids.h"
 #include "registry_file.h"
 

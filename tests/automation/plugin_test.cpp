@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "automation/class_table.h"
-#include "automation/module.h"
-#include "automation/registry.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/module.h>
+#include <halmoret/automation/registry.h>
 #include "components/type_library.h"
-#include "host/progids.h"
+#include <halmoret/host/progids.h>
 #include "refhost/host_components.h"
 #include "refhost/module_registration.h"
 #include "registry_file.h"

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "automation/class_table.h"
-#include "automation/registry.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/registry.h>
 #include "fakes/fake_ids.h"
 #include "registry_file.h"
 

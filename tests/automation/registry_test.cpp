@@ -1,4 +1,4 @@
-#include "automation/registry.h"
+#include <halmoret/automation/registry.h>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "automation/class_table.h"
-#include "automation/events.h"
-#include "automation/object.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/events.h>
+#include <halmoret/automation/object.h>
 #include "support/automation_error.h"
 
 namespace halmoret::automation {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/scripted_input.h"
 #include "keyboard_fixture.h"
 

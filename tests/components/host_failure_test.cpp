@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/scripted_input.h"
 #include "keyboard_fixture.h"
 

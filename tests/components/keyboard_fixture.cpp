@@ -1,9 +1,9 @@
 #include "keyboard_fixture.h"
 
-#include "automation/events.h"
+#include <halmoret/automation/events.h>
 #include "components/classes.h"
 #include "forms/scripted_input.h"
-#include "forms/window_style.h"
+#include <halmoret/forms/window_style.h>
 
 namespace halmoret::components::testing {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "automation/class_table.h"
-#include "forms/form.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/forms/form.h>
 #include "refhost/host_components.h"
 
 namespace halmoret::components::testing {

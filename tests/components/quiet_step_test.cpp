@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <map>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "keyboard_fixture.h"
 

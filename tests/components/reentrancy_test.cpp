@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "automation/events.h"
-#include "forms/application.h"
+#include <halmoret/automation/events.h>
+#include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
-#include "forms/virtual_keys.h"
+#include <halmoret/forms/virtual_keys.h>
 #include "keyboard_fixture.h"
 
 namespace halmoret::components::testing {

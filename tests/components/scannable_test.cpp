@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/scripted_input.h"
-#include "forms/virtual_keys.h"
+#include <halmoret/forms/virtual_keys.h>
 #include "components/shared_window.h"
 #include "keyboard_fixture.h"
 #include "window/frm_halmoret.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <functional>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "keyboard_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 #include "core/keyboard.h"
 #include "support/automation_error.h"
 

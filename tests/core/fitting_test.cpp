@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 #include "core/keyboard.h"
 #include "fake_window.h"
 #include "support/automation_error.h"

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "refhost/host_session.h"
 #include "refhost/module_registration.h"
 #include "refhost/script.h"

@@ -1,4 +1,4 @@
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
 #include "widget_testing.h"

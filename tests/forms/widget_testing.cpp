@@ -1,6 +1,6 @@
 #include "widget_testing.h"
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 
 namespace halmoret::testing {
 

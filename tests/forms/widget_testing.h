@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/events.h"
+#include <halmoret/automation/events.h>
 #include "support/automation_error.h"
 
 namespace halmoret::testing {

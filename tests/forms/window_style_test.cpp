@@ -1,4 +1,4 @@
-#include "forms/window_style.h"
+#include <halmoret/forms/window_style.h>
 
 #include <gtest/gtest.h>
 

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "automation/class_table.h"
-#include "automation/events.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/events.h>
 #include "components/classes.h"
 #include "components/type_library.h"
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/scripted_input.h"
 #include "window/layout.h"
 #include "fuzz_check.h"

@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "automation/class_table.h"
-#include "host/host_interfaces.h"
-#include "host/host_services.h"
-#include "host/progids.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/host/host_interfaces.h>
+#include <halmoret/host/host_services.h>
+#include <halmoret/host/progids.h>
 #include "refhost/host_components.h"
 #include "support/automation_error.h"
 

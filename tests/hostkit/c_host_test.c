@@ -13,9 +13,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "automation/halmoret_c.h"
-#include "forms/application_c.h"
-#include "hostkit/host_kit_c.h"
+#include <halmoret/automation/halmoret_c.h>
+#include <halmoret/forms/application_c.h>
+#include <halmoret/hostkit/host_kit_c.h>
 
 enum { MaxHeard = 16, LineSize = 256 };
 

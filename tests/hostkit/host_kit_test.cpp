@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "automation/class_table.h"
-#include "host/host_services.h"
-#include "host/progids.h"
-#include "hostkit/host_kit.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/host/host_services.h>
+#include <halmoret/host/progids.h>
+#include <halmoret/hostkit/host_kit.h>
 #include "support/automation_error.h"
 
 namespace halmoret::hostkit {

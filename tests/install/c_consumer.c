@@ -5,8 +5,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "automation/halmoret_c.h"
-#include "hostkit/host_kit_c.h"
+#include <halmoret/automation/halmoret_c.h>
+#include <halmoret/hostkit/host_kit_c.h>
 
 static int32_t pressed(void* context, const char* class_id) {
   snprintf(context, 64, "%s", class_id);

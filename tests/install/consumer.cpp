@@ -5,10 +5,10 @@
 // must fail with the runtime's error, not crash.
 #include <iostream>
 
-#include "automation/class_table.h"
-#include "automation/module.h"
-#include "halmoret_version.h"
-#include "host/progids.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/module.h>
+#include <halmoret/version.h>
+#include <halmoret/host/progids.h>
 
 using namespace halmoret;
 

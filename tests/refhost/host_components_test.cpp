@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_services.h"
+#include <halmoret/host/host_services.h>
 #include "refhost/host_components.h"
 #include "refhost/host_session.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <sstream>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "refhost/interactive_session.h"
 #include "refhost/keyboard_window_access.h"
 #include "refhost/module_registration.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "automation/class_table.h"
-#include "automation/events.h"
-#include "host/progids.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/events.h>
+#include <halmoret/host/progids.h>
 #include "refhost/host_session.h"
 #include "refhost/script_runner.h"
 

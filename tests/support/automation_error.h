@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 
 namespace halmoret::testing {
 

@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "forms/scripted_input.h"
-#include "forms/window_style.h"
+#include <halmoret/forms/window_style.h>
 #include "window_fixture.h"
 
 namespace halmoret::window {

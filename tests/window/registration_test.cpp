@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/application.h"
+#include <halmoret/forms/application.h>
 #include "forms/scripted_input.h"
-#include "host/progids.h"
+#include <halmoret/host/progids.h>
 #include "window_fixture.h"
 
 namespace halmoret::window {

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "forms/qt_access_p.h"
-#include "host/progids.h"
+#include <halmoret/host/progids.h>
 
 namespace halmoret::window {
 

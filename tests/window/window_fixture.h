@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/events.h"
+#include <halmoret/automation/events.h>
 #include "widget_testing.h"
 #include "refhost/host_components.h"
 #include "window/frm_halmoret.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "automation/server.h"
+#include <halmoret/automation/server.h>
 
 extern "C" {
 __attribute__((visibility("default"))) std::int32_t halmoret_register_server(char*, std::size_t) { return 0; }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "automation/server.h"
+#include <halmoret/automation/server.h>
 
 #ifndef FAKE_ABI_VERSION
 #define FAKE_ABI_VERSION ::halmoret::automation::RuntimeAbiVersion

@@ -2,7 +2,7 @@
 // be registered at the same time.
 #include <memory>
 
-#include "automation/server.h"
+#include <halmoret/automation/server.h>
 #include "fake_ids.h"
 
 namespace {

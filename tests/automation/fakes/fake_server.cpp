@@ -3,7 +3,7 @@
 // creation always fails.
 #include <memory>
 
-#include "automation/server.h"
+#include <halmoret/automation/server.h>
 #include "fake_ids.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // The standard interface of an object that owns a window: a host asks it for
 // the window's native handle, to find the window among the process's own.
 
-#include "automation/type_info.h"
+#include <halmoret/automation/type_info.h>
 
 namespace halmoret::automation {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "automation/args.h"
+#include <halmoret/automation/args.h>
 
 namespace halmoret::hostkit {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "forms/form.h"
+#include <halmoret/forms/form.h>
 
 namespace halmoret::forms {
 

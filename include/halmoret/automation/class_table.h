@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/object.h"
-#include "automation/result.h"
+#include <halmoret/automation/object.h>
+#include <halmoret/automation/result.h>
 
 namespace halmoret::automation {
 

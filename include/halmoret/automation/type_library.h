@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "automation/type_info.h"
+#include <halmoret/automation/type_info.h>
 
 namespace halmoret::automation {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/window_values.h"
-#include "forms/twips.h"
+#include <halmoret/automation/window_values.h>
+#include <halmoret/forms/twips.h>
 
 namespace halmoret::forms {
 

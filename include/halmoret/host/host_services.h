@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "automation/variant.h"
+#include <halmoret/automation/variant.h>
 
 namespace halmoret::host {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "automation/result.h"
-#include "automation/server.h"
+#include <halmoret/automation/result.h>
+#include <halmoret/automation/server.h>
 
 namespace halmoret::automation {
 

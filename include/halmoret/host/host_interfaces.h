@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "automation/type_info.h"
-#include "automation/type_library.h"
+#include <halmoret/automation/type_info.h>
+#include <halmoret/automation/type_library.h>
 
 namespace halmoret::host {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "automation/variant.h"
+#include <halmoret/automation/variant.h>
 
 namespace halmoret::automation {
 

@@ -27,8 +27,8 @@
 #include <memory>
 #include <vector>
 
-#include "automation/class_table.h"
-#include "automation/type_library.h"
+#include <halmoret/automation/class_table.h>
+#include <halmoret/automation/type_library.h>
 
 namespace halmoret::automation {
 

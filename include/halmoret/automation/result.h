@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 
 namespace halmoret::automation {
 

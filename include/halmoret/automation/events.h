@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "automation/args.h"
-#include "automation/result.h"
+#include <halmoret/automation/args.h>
+#include <halmoret/automation/result.h>
 
 namespace halmoret::automation {
 

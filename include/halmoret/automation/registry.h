@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/result.h"
-#include "automation/type_info.h"
-#include "automation/type_library.h"
+#include <halmoret/automation/result.h>
+#include <halmoret/automation/type_info.h>
+#include <halmoret/automation/type_library.h>
 
 namespace halmoret::automation {
 

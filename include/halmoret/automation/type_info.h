@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "automation/variant.h"
+#include <halmoret/automation/variant.h>
 
 namespace halmoret::automation {
 

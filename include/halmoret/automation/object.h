@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "automation/args.h"
-#include "automation/result.h"
-#include "automation/type_info.h"
-#include "automation/variant.h"
+#include <halmoret/automation/args.h>
+#include <halmoret/automation/result.h>
+#include <halmoret/automation/type_info.h>
+#include <halmoret/automation/variant.h>
 
 namespace halmoret::automation {
 

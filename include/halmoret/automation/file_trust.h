@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "automation/error.h"
+#include <halmoret/automation/error.h>
 
 namespace halmoret::automation {
 
