@@ -1,6 +1,7 @@
 #include <halmoret/automation/registry.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,10 +132,8 @@ TEST_F(RegistryTest, MissingFileIsAnEmptyRegistry) {
   EXPECT_TRUE(r.typeLibraries().empty());
 }
 
-TEST_F(RegistryTest, SavedServerReadsBackWithItsInterfacesAndTypeLibrary) {
-  Registry r = load();
-  r.addServer(widgetLibrary(), "/opt/w/libwidget.so");
-  ASSERT_TRUE(r.save());
+TEST_F(RegistryTest, WrittenServerReadsBackWithItsInterfacesAndTypeLibrary) {
+  ASSERT_TRUE(Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary(), "/opt/w/libwidget.so"); }));
 
   const Registry back = load();
   ASSERT_EQ(back.classes().size(), 1u);
@@ -157,7 +156,7 @@ TEST_F(RegistryTest, SavedServerReadsBackWithItsInterfacesAndTypeLibrary) {
       EXPECT_EQ(signature(i->info.members[m]), signature(expected->members[m]));
   }
 
-  const RegisteredTypeLibrary* t = back.findTypeLibrary(widgetLibrary().guid);
+  const RegisteredTypeLibrary* t = findTypeLibrary(back, widgetLibrary().guid);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->name, "Widgets");
   EXPECT_EQ(t->major, 3);
@@ -178,7 +177,7 @@ TEST_F(RegistryTest, LaterRegistrationReplacesAndUnregisterRemovesOnlyItsOwn) {
   EXPECT_EQ(r.removeServer("/a/liba.so"), 0u);
   EXPECT_NE(r.findByProgId("Test.Widget"), nullptr);
   EXPECT_NE(r.findInterface(widgetInterface().iid), nullptr);
-  EXPECT_NE(r.findTypeLibrary(widgetLibrary().guid), nullptr);
+  EXPECT_NE(findTypeLibrary(r, widgetLibrary().guid), nullptr);
 
   EXPECT_EQ(r.removeServer("/b/libb.so"), 1u);
   EXPECT_TRUE(r.classes().empty());
@@ -194,12 +193,9 @@ TEST_F(RegistryTest, ClassReregisteredUnderAnotherProgIdKeepsOneEntry) {
   EXPECT_EQ(r.classes()[0].progId, "Test.Widget2");
 }
 
-TEST_F(RegistryTest, SaveCreatesPrivateFoldersAndLeavesOnlyTheRegistryAndItsLock) {
+TEST_F(RegistryTest, UpdateCreatesPrivateFoldersAndLeavesOnlyTheRegistryAndItsLock) {
   const fs::path file = folder() / "a" / "b" / "registry.json";
-  Result<Registry> r = Registry::load(file);
-  ASSERT_TRUE(r);
-  r.value().addServer(widgetLibrary(), "/a/liba.so");
-  const Status saved = r.value().save();
+  const Status saved = Registry::update(file, [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); });
   ASSERT_TRUE(saved) << toString(saved.error());
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(file.parent_path())) files.push_back(e.path().filename().string());
@@ -211,14 +207,19 @@ TEST_F(RegistryTest, SaveCreatesPrivateFoldersAndLeavesOnlyTheRegistryAndItsLock
   EXPECT_NE(Registry::load(file).value().findByProgId("Test.Widget"), nullptr);
 }
 
-TEST_F(RegistryTest, FailedSaveIsAnAccessErrorNamingTheFileAndLeavesNoTemporaryFile) {
-  Registry r = load();
-  // A directory where the file should be: the rename cannot replace it.
-  fs::create_directory(path());
-  const Status saved = r.save();
-  ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().number(), errc::PathFileAccess);
-  EXPECT_EQ(saved.error().description(), "Can't write registry " + path().string() + ": Is a directory");
+// A full disk or a file size limit stops the write: the registry stays as it
+// was and no staging file is left.
+TEST_F(RegistryTest, FailedWriteIsAnAccessErrorNamingTheFileAndLeavesNoStagingFile) {
+  write(R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": []})");
+  const std::string before = read();
+  const std::string failed = inChild([&] {
+    const rlimit small{64, 64};
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    return outcome(Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); }));
+  });
+  EXPECT_EQ(failed, "error 75: Can't write registry " + path().string() + ": File too large");
+  EXPECT_EQ(read(), before);
   for (const auto& e : fs::directory_iterator(folder()))
     EXPECT_EQ(e.path().filename().string().find("." + path().filename().string() + "."), std::string::npos)
         << e.path();
