@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
     Module, LoadFailureTest,
     ::testing::Values(
         FailureCase{"MissingFile", NoSuchModule, fake::ThingProgId, fake::ThingClsid, errc::FileNotFound,
-                    "module " + NoSuchModule + ": file not found"},
+                    "module " + NoSuchModule +
+                        ": file not found; `halmoret-register --prune` removes the entries of modules that are gone"},
         FailureCase{"RelativePath", "libfake_server.so", fake::ThingProgId, fake::ThingClsid, errc::InvalidCall,
                     "module libfake_server.so: the path is relative; only absolute paths are loaded"},
         FailureCase{"NotARegularFile", "/dev/zero", fake::ThingProgId, fake::ThingClsid, errc::BadFileFormat,
