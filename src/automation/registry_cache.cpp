@@ -22,7 +22,10 @@ Clock::time_point timeOf(const timespec& t) {
 // on file systems that keep whole seconds (a time with no nanoseconds) two
 // changes within a second do. A stamp is trusted only once the file has
 // stood still for longer than that.
+bool atOnce = false;
+
 std::chrono::milliseconds stillness(const timespec& changed) {
+  if (atOnce) return std::chrono::milliseconds(-1);
   return changed.tv_nsec == 0 ? std::chrono::milliseconds(2000) : std::chrono::milliseconds(50);
 }
 
@@ -35,6 +38,8 @@ FileStamp FileStamp::of(const fs::path& path) {
   const bool settled = now - timeOf(file.st_ctim) > stillness(file.st_ctim);
   return {true, file.st_dev, file.st_ino, file.st_size, file.st_mtim, file.st_ctim, settled};
 }
+
+void FileStamp::settleAtOnce(bool settle) { atOnce = settle; }
 
 bool FileStamp::sameFile(const FileStamp& o) const {
   auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };

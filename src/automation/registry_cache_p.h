@@ -29,6 +29,9 @@ struct FileStamp {
 
   static FileStamp of(const std::filesystem::path& path);
   bool sameFile(const FileStamp& other) const;
+
+  // For tests that check what the stamp itself tells: every stamp settled.
+  static void settleAtOnce(bool atOnce);
 };
 
 class SharedRegistry {
