@@ -23,6 +23,12 @@ namespace {
 
 std::chrono::milliseconds patience = std::chrono::seconds(Registry::LockWaitSeconds);
 
+std::string described(std::chrono::milliseconds wait) {
+  if (wait.count() % 1000 != 0) return std::to_string(wait.count()) + " ms";
+  const auto seconds = wait.count() / 1000;
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 // The lock file, opened without following a link and without blocking on
 // something that is not a file.
 int openLockFile(const fs::path& registry, const fs::path& lock) {
@@ -69,9 +75,8 @@ RegistryLock::RegistryLock(const fs::path& registry) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       if (fd_ >= 0) ::close(fd_);
-      writeFailed(registry, "its lock file " + lock.string() + " is held by another process, which did not let it go within " +
-                                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(patience).count()) +
-                                " ms");
+      writeFailed(registry, "its lock file " + lock.string() +
+                                " is held by another process, which did not let it go within " + described(patience));
     }
     if (fd_ >= 0) {
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));

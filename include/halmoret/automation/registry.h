@@ -55,9 +55,9 @@ struct RegisteredTypeLibrary {
 /// readers notice every change (see current() and update()).
 class Registry {
  public:
-  /// The largest registry file read or written, 16 MiB (a registry of a
-  /// thousand classes is about 2 MiB). A larger one is refused with 321
-  /// without being read.
+  /// The largest registry file read or written, 16 MiB (a thousand classes
+  /// like the keyboard's take about 1.5 MB). A larger one is refused with
+  /// 321 without being read.
   static constexpr std::size_t MaxFileSize = 16u << 20;
   /// How long a writer waits for another process's lock before it fails.
   static constexpr int LockWaitSeconds = 5;
