@@ -82,8 +82,9 @@ class Reader {
     };
     try {
       return json::parse(text.begin(), text.end(), check);
-    } catch (const json::parse_error& e) {
-      // Drop the library's "[json.exception.parse_error.101] " tag.
+    } catch (const json::exception& e) {
+      // A syntax error, or a number beyond a double (out_of_range). Drop the
+      // library's "[json.exception.parse_error.101] " tag.
       const std::string what = e.what();
       const auto tag = what.find("] ");
       fail("not JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));

@@ -537,6 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "unexpected end of input; "
                       "expected '[', '{', or a literal"},
         MalformedCase{"NotAnObject", "[]", "not a JSON object"},
+        MalformedCase{"NumberBeyondADouble", R"({"format": 1e999, "classes": [], "interfaces": [], "typeLibraries": []})",
+                      "not JSON: number overflow parsing '1e999'"},
         MalformedCase{"NoFormat", R"({"classes": [], "interfaces": [], "typeLibraries": []})",
                       "\"format\" is missing or not a whole number"},
         MalformedCase{"FormatNotWhole", R"({"format": 1.0, "classes": [], "interfaces": [], "typeLibraries": []})",
