@@ -33,8 +33,14 @@ std::string described(std::chrono::milliseconds wait) {
 // something that is not a file.
 int openLockFile(const fs::path& registry, const fs::path& lock) {
   const int fd = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == ELOOP) writeFailed(registry, "its lock file " + lock.string() + " is a symbolic link; it is not followed");
-  if (fd < 0) writeFailed(registry, "its lock file " + lock.string() + ": " + std::strerror(errno));
+  if (fd < 0) {
+    // ELOOP, or EACCES where the kernel refuses links in sticky folders itself.
+    const int error = errno;
+    struct stat link {};
+    if (::lstat(lock.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      writeFailed(registry, "its lock file " + lock.string() + " is a symbolic link; it is not followed");
+    writeFailed(registry, "its lock file " + lock.string() + ": " + std::strerror(error));
+  }
   struct stat file {};
   if (::fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
     ::close(fd);

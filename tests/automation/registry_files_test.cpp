@@ -172,6 +172,17 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(slurp(b.folder / "important"), "IMPORTANT");
                       EXPECT_FALSE(hasWidget(b.registry));
                     }},
+        // Planted in a sticky folder by another user, to have root write over a file of root's.
+        PlantedCase{"LockFileIsALinkOfAnotherUser", true,
+                    [](Box& b) {
+                      plantLockLink(b);
+                      ASSERT_EQ(::lchown(b.lock.c_str(), Nobody, Nobody), 0);
+                    },
+                    [](const Box& b) {
+                      return "error 75: Can't write registry " + b.registry.string() + ": its lock file " +
+                             b.lock.string() + " is a symbolic link; it is not followed";
+                    },
+                    [](const Box& b) { EXPECT_EQ(slurp(b.folder / "important"), "IMPORTANT"); }},
         PlantedCase{"LockFileIsAPipe", false,
                     [](Box& b) { ASSERT_EQ(::mkfifo(b.lock.c_str(), 0600), 0); },
                     [](const Box& b) {
