@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 
 #include <halmoret/automation/file_trust.h>
@@ -70,16 +71,20 @@ std::string readText(const fs::path& real, const fs::path& path) {
 
 }  // namespace
 
+std::optional<std::string> readRegistryFile(const fs::path& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw fileError(errno, "registry " + path.string());
+  }
+  if (!S_ISREG(file.st_mode)) badFormat(path, "not a regular file");
+  return readText(trustedPath(path, "registry"), path);
+}
+
 Result<Registry> Registry::load(const fs::path& path) {
   return guard([&] {
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0) {
-      if (errno == ENOENT) return Registry(path);
-      throw fileError(errno, "registry " + path.string());
-    }
-    if (!S_ISREG(file.st_mode)) badFormat(path, "not a regular file");
-    const fs::path real = trustedPath(path, "registry");
-    return RegistryFormat::parse(readText(real, path), path);
+    const std::optional<std::string> text = readRegistryFile(path);
+    return text ? RegistryFormat::parse(*text, path) : Registry(path);
   });
 }
 

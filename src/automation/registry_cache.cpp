@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "automation/registry_format_p.h"
+
 namespace halmoret::automation {
 
 namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ bool atOnce = false;
 
 std::chrono::milliseconds stillness(const timespec& changed) {
   if (atOnce) return std::chrono::milliseconds(-1);
-  return changed.tv_nsec == 0 ? std::chrono::milliseconds(2000) : std::chrono::milliseconds(50);
+  return changed.tv_nsec == 0 ? std::chrono::milliseconds(2000) : std::chrono::milliseconds(20);
 }
 
 }  // namespace
@@ -57,9 +59,13 @@ std::shared_ptr<const Registry> SharedRegistry::get() {
   const FileStamp now = FileStamp::of(path_);
   if (cached_ && stamp_.settled && now.sameFile(stamp_)) return cached_;
   stamp_ = {};  // so that a failed read is tried again at the next call
-  Registry read = Registry::load(path_).value();
-  // Kept when the same: a host holding the registry sees one object.
-  if (!cached_ || !cached_->sameEntries(read)) cached_ = std::make_shared<const Registry>(std::move(read));
+  std::optional<std::string> text = readRegistryFile(path_);
+  if (!cached_ || text != text_) {
+    Registry read = text ? RegistryFormat::parse(*text, path_) : Registry::load(path_).value();
+    // Kept when the same: a host holding the registry sees one object.
+    if (!cached_ || !cached_->sameEntries(read)) cached_ = std::make_shared<const Registry>(std::move(read));
+    text_ = std::move(text);
+  }
   stamp_ = now;
   return cached_;
 }

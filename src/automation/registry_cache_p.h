@@ -8,6 +8,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <halmoret/automation/registry.h>
 #include "automation/registry_location_p.h"
@@ -40,7 +42,7 @@ class SharedRegistry {
 
   // The registry as the file holds it now, read again when its stamp
   // differs from the one taken before the last read or that stamp was not
-  // settled. Throws as Registry::defaultPath() and Registry::load() do; a
+  // settled, and parsed again only when the text read differs. Throws as Registry::defaultPath() and Registry::load() do; a
   // failed read is tried again at the next call.
   std::shared_ptr<const Registry> get();
 
@@ -51,6 +53,7 @@ class SharedRegistry {
   LocationVariables location_;  // those path_ was worked out from
   std::filesystem::path path_;
   FileStamp stamp_;  // taken before cached_ was read
+  std::optional<std::string> text_;  // what cached_ was read from
   std::shared_ptr<const Registry> cached_;
 };
 

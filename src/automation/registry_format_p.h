@@ -5,6 +5,7 @@
 // with a reason rather than half understood.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,12 @@ struct RegistryFormat {
   static Registry parse(std::string_view text, const std::filesystem::path& path);
   static std::string serialized(const Registry& registry);
 };
+
+// The contents of the registry file at `path` once it and its folders
+// passed the trust checks (file_trust.h), or nullopt when there is no such
+// file. Refused as Registry::load() says, a file over MaxFileSize without
+// being read.
+std::optional<std::string> readRegistryFile(const std::filesystem::path& path);
 
 // Error 321 naming the registry file and what is wrong with it.
 [[noreturn]] void badFormat(const std::filesystem::path& path, const std::string& what);
