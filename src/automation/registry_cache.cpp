@@ -19,13 +19,13 @@ Clock::time_point timeOf(const timespec& t) {
                                                                        std::chrono::nanoseconds(t.tv_nsec)));
 }
 
+bool atOnce = false;  // FileStamp::settleAtOnce()
+
 // File times come from a clock that ticks every few milliseconds (Linux's
 // coarse clock), so two changes within one tick carry the same times, and
 // on file systems that keep whole seconds (a time with no nanoseconds) two
 // changes within a second do. A stamp is trusted only once the file has
 // stood still for longer than that.
-bool atOnce = false;
-
 std::chrono::milliseconds stillness(const timespec& changed) {
   if (atOnce) return std::chrono::milliseconds(-1);
   return changed.tv_nsec == 0 ? std::chrono::milliseconds(2000) : std::chrono::milliseconds(20);
