@@ -107,20 +107,23 @@ def library_version(path):
 def check_version(module_version, c_version, where):
     """The module works with a C library of its own major version, from its
     own minor version on."""
-    module_major, module_minor = (int(part) for part in module_version.split("."))
-    c_major, c_minor = (int(part) for part in c_version.split("."))
+    module_major, module_minor = (int(part) for part in module_version.split(".")[:2])
+    c_major, c_minor = (int(part) for part in c_version.split(".")[:2])
     if c_major != module_major or c_minor < module_minor:
         raise ImportError(f"halmoret: this module is version {module_version} and needs the C library "
                           f"{module_major}.x from {module_version} on, but {where} is version {c_version}")
+
+
+def c_library_version():
+    """The version of the C library loaded, "major.minor"."""
+    return library_version(loaded_path(automation.halmoret_release))
 
 
 folders = search_folders()
 automation = _load("libhalmoret_automation.so.1", folders)
 forms = _load("libhalmoret_forms.so.1", folders)
 hostkit = _load("libhalmoret_hostkit.so.1", folders)
-
-_where = loaded_path(automation.halmoret_release)
-check_version(_config.VERSION, library_version(_where), _where)
+check_version(_config.VERSION, c_library_version(), loaded_path(automation.halmoret_release))
 
 _object = ctypes.c_void_p
 _declare(automation, "halmoret_create_object", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(_object))

@@ -111,7 +111,8 @@ def _fill_owned(variant, value, vartype, what):
         return
     _fill(variant, value, vartype, None, what)
     if vartype == VarType.OBJECT and variant.value.object:
-        variant.value.object = _add_ref(variant.value.object)
+        borrowed, variant.value.object = variant.value.object, None  # never cleared as the variant's own
+        variant.value.object = _add_ref(borrowed)
 
 
 def _add_ref(handle):

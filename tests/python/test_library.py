@@ -27,7 +27,7 @@ class VersionTest(unittest.TestCase):
     def test_the_version_is_read_from_the_loaded_file(self):
         path = _library.loaded_path(_library.automation.halmoret_release)
         self.assertEqual(os.path.basename(path), f"libhalmoret_automation.so.{halmoret.__version__}")
-        self.assertEqual(_library.library_version(path), halmoret.__version__)
+        self.assertEqual(_library.c_library_version(), halmoret.__version__)
         with self.assertRaisesRegex(ImportError, "no .so.MAJOR.MINOR"):
             _library.library_version("/lib/libhalmoret_automation.so.1")
 
@@ -40,7 +40,7 @@ class VersionTest(unittest.TestCase):
             done = support.run_host("import halmoret", env_extra={"PYTHONPATH": folder})
         self.assertNotEqual(done.returncode, 0)
         self.assertIn(f"ImportError: halmoret: this module is version 1.99 and needs the C library 1.x from 1.99 on, "
-                      f"but {_library._where} is version {halmoret.__version__}", done.stderr)
+                      f"but {_library.loaded_path(_library.automation.halmoret_release)} is version {halmoret.__version__}", done.stderr)
 
 
 class SearchTest(unittest.TestCase):
