@@ -1,6 +1,9 @@
 """Python values to the runtime's and back, by value and by reference, and
 the errors of bad calls as halmoret.Error with the runtime's number."""
 
+import ctypes
+import gc
+import os
 import unittest
 
 import halmoret
@@ -10,7 +13,13 @@ import support
 class ValuesTest(support.KeyboardTest):
     def setUp(self):
         self.values = halmoret.create_object("PyTest.Values")
+        self.addCleanup(self.assert_no_object_left)
         self.addCleanup(self.values.release)
+
+    def assert_no_object_left(self):
+        gc.collect()
+        module = ctypes.CDLL(os.environ["HALMORET_VALUES_MODULE"])  # the one the runtime loaded
+        self.assertEqual(module.halmoret_can_unload_now(), 1, "an object of PyTest.Values outlived its references")
 
     def test_values_return_as_given(self):
         rows = [
