@@ -15,6 +15,8 @@ FAILED = 440
 class Error(Exception):
     """An automation error: its number (13 for a type mismatch, ...) and text."""
 
+    __module__ = "halmoret"  # as tracebacks name it
+
     def __init__(self, number, text=""):
         super().__init__(number, text)
         self.number = number

@@ -31,16 +31,19 @@ class HostTest(unittest.TestCase):
         self.assertEqual(heard[1], heard[2])
 
     def test_a_host_that_ends_without_closing_exits_cleanly(self):
-        rows = [("returning", "application.run(10)"),
-                ("with a keyboard inside a cycle", "cycle = [keyboard]; cycle.append(cycle)"),
-                ("by sys.exit", "import sys; sys.exit(3)"),
-                ("with a callback's exception held", "kit.close(); "
-                 "kit = halmoret.HostKit(VKPressed=lambda i: 1 / 0); keyboard.invoke('frmObj_Pressed')")]
-        for name, ending in rows:
+        # (name, how it ends, exit status, what standard error shows)
+        rows = [("returning", "application.run(10)", 0, ""),
+                ("with a keyboard inside a cycle", "cycle = [keyboard]; cycle.append(cycle)", 0, ""),
+                ("by sys.exit", "import sys; sys.exit(3)", 3, ""),
+                ("by a callback's uncaught exception", "kit.close(); "
+                 "kit = halmoret.HostKit(VKPressed=lambda i: 1 / 0); keyboard.frmObj_Pressed()", 1,
+                 "ZeroDivisionError: division by zero\nraised by the host kit's VKPressed callback\n\n"
+                 "The above exception was the direct cause of the following exception:")]
+        for name, ending, status, shown in rows:
             with self.subTest(name):
                 done = support.run_host(LEFT_OPEN.format(ending=ending))
-                self.assertEqual(done.returncode, 3 if "exit" in ending else 1 if "1 / 0" in ending else 0,
-                                 done.stderr)
+                self.assertEqual(done.returncode, status, done.stderr)
+                self.assertIn(shown, done.stderr)
                 self.assertNotIn("Fatal", done.stderr)
 
 
