@@ -55,9 +55,10 @@ def last_error(number):
 
 def finish(error):
     """Ends a call into the library: raises its error, caused by what a host
-    callback raised meanwhile, or else what the callback raised."""
+    callback raised meanwhile, or else what the callback raised. An exit or an
+    interrupt a callback raised is raised itself, whatever the call's error."""
     raised = take_raised()
-    if error is not None:
+    if error is not None and (raised is None or isinstance(raised, Exception)):
         raise error from raised
     if raised is not None:
         raise raised

@@ -55,7 +55,7 @@ class HostKit:
     raises halmoret.Error refuses it with the error's number; any other
     exception fails it with 440 and is raised again once the library returns:
     by the invoke under which it ran as the cause of that call's Error, or
-    by run_event_loop itself."""
+    by run_event_loop itself; an exit or an interrupt is raised itself."""
 
     def __init__(self, **callables):
         unknown = set(callables) - set(_CALLBACKS)

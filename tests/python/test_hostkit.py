@@ -25,11 +25,11 @@ class HostKitTest(support.KeyboardTest):
                                  ("VKRemoveMe", self.identity)])
 
     def test_what_a_callback_raises_fails_the_call_and_is_not_lost(self):
+        # (name, raised by VKPressed, number of the call's Error, its cause)
         rows = [
             ("a refusal", halmoret.Error(70, "not now"), 70, None),
             ("a refusal without number", halmoret.Error(0), 440, None),
             ("a bug", KeyError("selected"), 440, KeyError),
-            ("an interrupt", KeyboardInterrupt(), 440, KeyboardInterrupt),
         ]
         for name, exception, number, cause in rows:
             with self.subTest(name):
@@ -46,6 +46,16 @@ class HostKitTest(support.KeyboardTest):
                     self.assertIn("raised by the host kit's VKPressed callback",
                                   raised.exception.__cause__.__notes__)
                 keyboard.frmObj_Reset()  # nothing held over for the next call
+
+    def test_an_exit_or_interrupt_in_a_callback_is_raised_itself(self):
+        for exception in (KeyboardInterrupt(), SystemExit(4)):
+            with self.subTest(type(exception).__name__):
+                def press(class_id, exception=exception):
+                    raise exception
+                keyboard = self.open_keyboard(VKPressed=press)
+                with self.assertRaises(type(exception)) as raised:
+                    keyboard.frmObj_Pressed()
+                self.assertIs(raised.exception, exception)
 
     def test_what_a_callback_raises_in_the_event_loop_comes_out_of_it(self):
         def init(kind, version, class_id):
