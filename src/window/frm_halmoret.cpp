@@ -25,7 +25,11 @@ void reportFailure(const std::string& at, const std::function<void()>& hostCall)
     automation::reportUnhandled(status.error(), at);
 }
 
+int registrationDelay = layout::TimerInterval;  // milliseconds
+
 }  // namespace
+
+void FrmHalmoret::setRegistrationDelayForTesting(int milliseconds) { registrationDelay = milliseconds; }
 
 FrmHalmoret::FrmHalmoret()
     : form_(std::make_unique<forms::Form>(layout::FormName, layout::Caption, forms::border::FixedDialog,
@@ -34,7 +38,7 @@ FrmHalmoret::FrmHalmoret()
     const std::string name = design.name;
     switch (design.kind) {
       case forms::ControlKind::Timer: {
-        timer1_ = &form_->addTimer(name, layout::TimerInterval);
+        timer1_ = &form_->addTimer(name, registrationDelay);
         timer1_->onTick([this] { Timer1_Timer(); });
         faces_.push_back(std::make_unique<TimerFace>(*form_, *timer1_));
         break;
