@@ -8,8 +8,9 @@
 // A close request from the window system hides the window; a scanning
 // window then tells the hub (VKRemoveMe), as the "Invisible" command does.
 // It is the core::Window the keyboard logic works on. After unload() every
-// call that needs the window throws automation::Error(errc::ObjectNotSet,
-// "the keyboard window is closed"); the object itself stays valid for
+// call that reaches the window kit fails with the kit's errc::ObjectNotSet
+// (its owner refuses a host's call on a closed window before, once, with
+// core::windowClosed()); the object and the owner's state stay valid for
 // whoever still holds it.
 
 #include <memory>
@@ -95,7 +96,6 @@ class FrmHalmoret final : public core::Window {
   // False when the handler failed or ended this window: stop there.
   bool raise(const char* event, automation::Args args, const std::string& cause);
   std::string where(const std::string& call) const;
-  forms::Form& open() const;
 
   std::unique_ptr<forms::Form> form_;
   forms::Timer* timer1_ = nullptr;
