@@ -112,8 +112,14 @@ double Form::Impl::dpiY() const {
   return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
+QPointF Form::Impl::dpi() const {
+  const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+  return screen ? QPointF(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) : QPointF(96.0, 96.0);
+}
+
 void Form::Impl::applyGeometry() {
-  const QRect client = clientPixels(outer, dpiX(), dpiY());
+  const QPointF dots = dpi();
+  const QRect client = clientPixels(outer, dots.x(), dots.y());
   if (borderStyle == border::FixedDialog) {
     widget->setFixedSize(client.size());
   } else {

@@ -3,6 +3,7 @@
 // Only the kit's .cpp files (and tests, through forms/qt_access_p.h) include
 // this; no host does.
 
+#include <QPointF>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -33,6 +34,9 @@ struct Form::Impl {
 
   double dpiX() const;
   double dpiY() const;
+  // Both at once: finding the screen of a form not yet shown costs more than
+  // placing a control on it.
+  QPointF dpi() const;
   void applyGeometry();
   // The outer geometry in twips, read back from the widget where the user or
   // the window system moved or resized it.

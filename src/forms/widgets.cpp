@@ -146,15 +146,29 @@ QRect captionArea(const QPushButton& button) {
 
 namespace {
 
+// What a caption's fit depends on.
+struct Fit {
+  QString caption;
+  QString family;
+  qreal pointSize;
+  int weight;
+  bool italic;
+  QSize area;
+  bool operator==(const Fit&) const = default;
+};
+
+std::size_t qHash(const Fit& f, std::size_t seed = 0) {
+  return qHashMulti(seed, f.caption, f.family, f.pointSize, f.weight, f.italic, f.area.width(), f.area.height());
+}
+
 // The point size a caption fits its button's contents in, from the window's
 // font down to the smallest readable size: the same caption, font and size
 // fit the same in every window, so each is measured once a process.
 qreal fittingPointSize(const QString& caption, const QFont& windowFont, QSize area) {
   constexpr qreal Smallest = 6;
   constexpr int Remembered = 256;  // captions, fonts and sizes; a kit's windows have a few
-  static QHash<QString, qreal> fitted;
-  const QString key = windowFont.key() + QChar(0x1F) + QString::number(area.width()) + QChar('x') +
-                      QString::number(area.height()) + QChar(0x1F) + caption;
+  static QHash<Fit, qreal> fitted;
+  Fit key{caption, windowFont.family(), windowFont.pointSizeF(), windowFont.weight(), windowFont.italic(), area};
   if (const auto known = fitted.constFind(key); known != fitted.cend()) return *known;
   QFont font = windowFont;
   const QRect box(QPoint(0, 0), area);
@@ -168,7 +182,7 @@ qreal fittingPointSize(const QString& caption, const QFont& windowFont, QSize ar
   };
   while (!fits() && font.pointSizeF() > Smallest) font.setPointSizeF(font.pointSizeF() - 0.5);
   if (fitted.size() >= Remembered) fitted.clear();
-  fitted.insert(key, font.pointSizeF());
+  fitted.insert(std::move(key), font.pointSizeF());
   return font.pointSizeF();
 }
 
