@@ -81,7 +81,7 @@ class FrmHalmoret final : public core::Window {
   // Every control, declaration order.
   std::vector<core::Control*> controls() override;
 
-  // The kit's form, for scripted input and state (forms/scripted_input.h).
+  // The kit's form, for scripted input and state (forms_testing/scripted_input.h).
   forms::Form& form() { return *form_; }
   const forms::Form& form() const { return *form_; }
 
