@@ -215,6 +215,24 @@ TEST_F(WindowManager, AWindowRaisedOverTheKeyboardDoesNotCoverItAndAScanStepTake
   }
 }
 
+// Qt takes the window for the active one until 400 ms after the window
+// system took the focus away: a scan step in that time must still ask the
+// window system and take the focus back.
+TEST_F(WindowManager, AScanStepJustAfterAnotherWindowTookTheFocusTakesItBack) {
+  ASSERT_NO_FATAL_FAILURE(waitUntilManaged("_NET_WM_WINDOW_TYPE_TOOLBAR"));
+  window.setFocus();  // active, as while the host scans
+  ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
+      << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  window.setFocus();  // a step while it holds the focus
+  QTest::qWait(50);
+  const Cover cover(QCoreApplication::applicationFilePath());
+  ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
+      << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  window.setFocus();  // the next step
+  EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
+      << "the covering window kept the focus: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+}
+
 // The README's picture: directed scanning, so all five keys show, the
 // highlight on key One, as the window manager frames it.
 TEST_F(WindowManager, PictureOfTheKeyboard) {
