@@ -4,7 +4,7 @@
 
 #include <halmoret/automation/window_owner.h>
 #include <halmoret/forms/form.h>
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include <halmoret/forms/window_style.h>
 
 namespace halmoret::refhost {
