@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <halmoret/automation/class_table.h>
 #include <halmoret/host/host_services.h>
 #include <halmoret/host/progids.h>
+#include <halmoret/automation/halmoret_c.h>
 #include <halmoret/hostkit/host_kit.h>
+#include <halmoret/hostkit/host_kit_c.h>
 #include "support/automation_error.h"
 
 namespace halmoret::hostkit {
@@ -142,6 +145,70 @@ TEST_F(HostKitTest, CallsAreCheckedAgainstTheHostInterfaces) {
   ASSERT_FALSE(tooFew.ok());
   EXPECT_EQ(tooFew.error().number(), errc::WrongArguments);
   EXPECT_TRUE(heard.empty());
+}
+
+// Whatever a host's callback throws, from the C++ kit or from a C callback
+// written in C++, ends the call with an error, through the C++ and the C
+// call alike; nothing passes on to the keyboard or the host's caller.
+struct Thrown {
+  const char* name;
+  void (*raise)();
+  std::int32_t number;
+  std::string text;
+};
+
+struct PlainStruct {
+  int code;
+};
+
+const Thrown thrownKinds[] = {
+    {"int", [] { throw 7; }, errc::Internal, "Internal error: the call threw an exception of unknown type"},
+    {"std::string", [] { throw std::string("busy"); }, errc::Internal,
+     "Internal error: the call threw an exception of unknown type"},
+    {"plain struct", [] { throw PlainStruct{3}; }, errc::Internal,
+     "Internal error: the call threw an exception of unknown type"},
+    {"std::runtime_error", [] { throw std::runtime_error("the host is gone"); }, errc::Internal, "the host is gone"},
+    {"automation::Error", [] { throw Error(errc::Failed, "the host is busy"); }, errc::Failed, "the host is busy"},
+};
+
+void (*throwing)() = nullptr;  // what the C callback throws
+
+std::int32_t throwingPress(void*, const char*) {
+  throwing();
+  return 0;
+}
+
+TEST_F(HostKitTest, AnythingACallbackThrowsBecomesAnError) {
+  for (const bool fromC : {false, true}) {
+    for (const Thrown& t : thrownKinds) {
+      SCOPED_TRACE(std::string(t.name) + (fromC ? " from the C kit" : " from the C++ kit"));
+      throwing = t.raise;
+      std::unique_ptr<HostKit> kit;
+      halmoret_host_kit* cKit = nullptr;
+      if (fromC) {
+        halmoret_host_callbacks callbacks{};
+        callbacks.vk_pressed = throwingPress;
+        ASSERT_EQ(halmoret_host_kit_open(&callbacks, &cKit), 0) << halmoret_error_text();
+      } else {
+        kit = std::make_unique<HostKit>(Callbacks{.VKPressed = [](const std::string&) { throwing(); }});
+      }
+      ObjectPtr hub = CreateObject(host::progid::Hub).value();
+      Variant identity = kIdentity;
+      const Result<Variant> cxx = hub->invoke("VKPressed", {Arg::byRef(identity)});
+      ASSERT_FALSE(cxx.ok());
+      EXPECT_EQ(cxx.error().number(), t.number);
+      EXPECT_EQ(cxx.error().description(), t.text);
+
+      halmoret_object* cHub = nullptr;
+      ASSERT_EQ(halmoret_create_object(host::progid::Hub, &cHub), 0) << halmoret_error_text();
+      halmoret_arg id = {halmoret_variant_string(kIdentity), 1};
+      EXPECT_EQ(halmoret_invoke(cHub, nullptr, "VKPressed", &id, 1, nullptr), t.number);
+      EXPECT_EQ(halmoret_error_text(), t.text);
+      halmoret_variant_clear(&id.value);
+      halmoret_release(cHub);
+      halmoret_host_kit_close(cKit);
+    }
+  }
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ auto guard(F&& body) -> Result<decltype(body())> {
     return Error(errc::OutOfMemory);
   } catch (const std::exception& e) {
     return Error(errc::Internal, e.what());
+  } catch (...) {
+    // An int, a string, a struct of a host's: nothing to read, but it stops here too.
+    return Error(errc::Internal, "Internal error: the call threw an exception of unknown type");
   }
 }
 
