@@ -137,6 +137,17 @@ int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, con
   });
 }
 
+int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid) {
+  if (clsid) *clsid = halmoret_variant{};
+  return c::run([&] {
+    c::requireArgument(prog_id, "halmoret_clsid_from_progid", "prog_id");
+    c::requireArgument(clsid, "halmoret_clsid_from_progid", "clsid");
+    *clsid = c::toC(Variant(ClsidFromProgId(prog_id).value()));
+  });
+}
+
+int32_t halmoret_version(void) { return HALMORET_VERSION_NUMBER; }
+
 halmoret_object* halmoret_add_ref(halmoret_object* object) {
   if (!object) return nullptr;
   halmoret_object* copy = new (std::nothrow) halmoret_object{object->ptr};

@@ -176,6 +176,12 @@ TEST_F(CInterface, FailuresAreTheRuntimesErrors) {
        "halmoret_create_object: prog_id is NULL", true},
       {"NULL object out", [&](halmoret_variant*) { return halmoret_create_object("Test.Probe", nullptr); },
        errc::InvalidCall, "halmoret_create_object: object is NULL", true},
+      {"identity of an unknown ProgID", [&](halmoret_variant* r) { return halmoret_clsid_from_progid("Nobody.Here", r); },
+       errc::CannotCreate, ClsidFromProgId("Nobody.Here").error().description()},
+      {"identity of a NULL ProgID", [&](halmoret_variant* r) { return halmoret_clsid_from_progid(nullptr, r); },
+       errc::InvalidCall, "halmoret_clsid_from_progid: prog_id is NULL"},
+      {"identity put nowhere", [&](halmoret_variant*) { return halmoret_clsid_from_progid("Test.Probe", nullptr); },
+       errc::InvalidCall, "halmoret_clsid_from_progid: clsid is NULL", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,6 +199,14 @@ TEST_F(CInterface, FailuresAreTheRuntimesErrors) {
   EXPECT_EQ(halmoret_invoke(probe, nullptr, "Child", nullptr, 0, nullptr), 0);
   EXPECT_EQ(halmoret_error_number(), 0);
   EXPECT_STREQ(halmoret_error_text(), "");
+}
+
+TEST_F(CInterface, TheIdentityOfAProgIdIsAStringTheCallerOwns) {
+  halmoret_variant clsid = halmoret_variant_i2(7);
+  ASSERT_EQ(halmoret_clsid_from_progid("Test.Probe", &clsid), 0) << halmoret_error_text();
+  ASSERT_EQ(clsid.type, HALMORET_STRING);
+  EXPECT_STREQ(clsid.value.string, "{2C0A7E51-1111-4A2B-9C3D-000000000010}");
+  halmoret_variant_clear(&clsid);
 }
 
 TEST(CInterfaceValues, ClearingFreesWhatTheVariantOwnsAndIgnoresNull) {

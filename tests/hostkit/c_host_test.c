@@ -54,7 +54,7 @@ static int32_t vk_pressed(void* context, const char* class_id) {
   hear(hub, "VKPressed %s", class_id);
   if (hub->fail_next_press) {
     hub->fail_next_press = 0;
-    return 440;
+    return HALMORET_E_FAILED;
   }
   return 0;
 }
@@ -102,9 +102,13 @@ int main(int argc, char** argv) {
   halmoret_arg colours[3];
   halmoret_arg test[2];
   halmoret_variant identity;
+  halmoret_variant runtime_identity;
   char expected[LineSize];
   int waited;
   int16_t step;
+
+  /* The library loaded is the one these headers describe, or a later minor. */
+  CHECK(halmoret_version() / 1000 == HALMORET_VERSION_MAJOR && halmoret_version() >= HALMORET_VERSION_NUMBER);
 
   memset(&hub, 0, sizeof hub);
   memset(&callbacks, 0, sizeof callbacks);
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
 
   CHECK(halmoret_application_open(&argc, argv) == 0);
   if (!register_module()) return 1;
-  CHECK(halmoret_host_kit_open(NULL, &kit) == 5);
+  CHECK(halmoret_host_kit_open(NULL, &kit) == HALMORET_E_INVALID_ARGUMENT);
   CHECK(strcmp(halmoret_error_text(), "halmoret_host_kit_open: callbacks is NULL") == 0);
   CHECK(halmoret_host_kit_open(&callbacks, &kit) == 0);
 
@@ -128,6 +132,12 @@ int main(int argc, char** argv) {
   halmoret_variant_clear(&progid.value);
   halmoret_release(utility);
   if (identity.type != HALMORET_STRING) return 1;
+  /* The runtime answers the same without the host's utility. */
+  CHECK(halmoret_clsid_from_progid("Halmoret.Publisher", &runtime_identity) == HALMORET_OK);
+  CHECK(runtime_identity.type == HALMORET_STRING && strcmp(runtime_identity.value.string, identity.value.string) == 0);
+  halmoret_variant_clear(&runtime_identity);
+  CHECK(halmoret_clsid_from_progid("Halmoret.Nothing", &runtime_identity) == HALMORET_E_CANNOT_CREATE);
+  CHECK(runtime_identity.type == HALMORET_EMPTY);
 
   CHECK(halmoret_create_object("Halmoret.Scannable", &keyboard) == 0);
   if (!keyboard) return 1;
@@ -159,11 +169,11 @@ int main(int argc, char** argv) {
 
   /* The hub's refusal is the keyboard's failure, and the runtime's checks hold. */
   hub.fail_next_press = 1;
-  CHECK(halmoret_invoke(keyboard, NULL, "frmObj_Pressed", NULL, 0, NULL) == 440);
+  CHECK(halmoret_invoke(keyboard, NULL, "frmObj_Pressed", NULL, 0, NULL) == HALMORET_E_FAILED);
   CHECK(strcmp(halmoret_error_text(), "Automation error") == 0);
-  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", colours, 2, NULL) == 450);
-  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", NULL, 3, NULL) == 5);
-  CHECK(halmoret_create_object("Halmoret.Nothing", &utility) == 429 && utility == NULL);
+  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", colours, 2, NULL) == HALMORET_E_WRONG_ARGUMENTS);
+  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", NULL, 3, NULL) == HALMORET_E_INVALID_ARGUMENT);
+  CHECK(halmoret_create_object("Halmoret.Nothing", &utility) == HALMORET_E_CANNOT_CREATE && utility == NULL);
 
   halmoret_release(keyboard);
   halmoret_run_event_loop(0);

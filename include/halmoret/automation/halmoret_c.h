@@ -21,6 +21,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <halmoret/automation/error_numbers_c.h>
+#include <halmoret/version.h>
+
+/** The version these headers describe as one number, major * 1000 + minor (1002 for 1.2), to compare with
+ * halmoret_version(). */
+#define HALMORET_VERSION_NUMBER (HALMORET_VERSION_MAJOR * 1000 + HALMORET_VERSION_MINOR)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -83,6 +90,27 @@ int32_t halmoret_create_object(const char* prog_id, halmoret_object** object);
  * on failure it is HALMORET_EMPTY. */
 int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, const char* member,
                         halmoret_arg* args, size_t count, halmoret_variant* result);
+
+/**
+ * The class identifier registered for `prog_id` (exact, case-sensitive), in the process's class table or else the
+ * registry of modules, as the C++ ClsidFromProgId gives it: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+ *
+ * On success *clsid is a HALMORET_STRING variant that belongs to the caller (halmoret_variant_clear frees it) and
+ * may be passed on as an argument; on failure it is HALMORET_EMPTY.
+ *
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) when `prog_id` or `clsid` is NULL; HALMORET_E_CANNOT_CREATE (429)
+ * naming the ProgID when no class is registered under it; the registry's error (70, 75, 321) when it cannot be
+ * read; HALMORET_E_WRONG_THREAD off the application's thread.
+ */
+int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid);
+
+/**
+ * The version of the library loaded at run time, as HALMORET_VERSION_NUMBER gives the headers' (1002 for 1.2).
+ * A host built against major version M works with any library of major M and a minor at least its own:
+ * `halmoret_version() / 1000 == HALMORET_VERSION_MAJOR && halmoret_version() >= HALMORET_VERSION_NUMBER`.
+ * Any thread, any time; never fails.
+ */
+int32_t halmoret_version(void);
 
 /* A second reference to the same object, or NULL for NULL; NULL, with
  * error 7, when out of memory. */
