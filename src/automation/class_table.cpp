@@ -12,18 +12,29 @@ ClassTable& ClassTable::process() {
   return table;
 }
 
-void ClassTable::add(ClassInfo info) {
+ClassTable::Registration ClassTable::add(ClassInfo info) {
   remove(info.progId);
-  classes_.push_back(std::move(info));
+  classes_.push_back({std::move(info), ++last_});
+  return last_;
 }
 
 void ClassTable::remove(std::string_view progId) {
-  std::erase_if(classes_, [&](const ClassInfo& c) { return c.progId == progId; });
+  std::erase_if(classes_, [&](const Entry& e) { return e.info.progId == progId; });
+}
+
+void ClassTable::remove(std::string_view progId, Registration registration) {
+  std::erase_if(classes_, [&](const Entry& e) { return e.info.progId == progId && e.registration == registration; });
 }
 
 const ClassInfo* ClassTable::findByProgId(std::string_view progId) const {
-  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const ClassInfo& c) { return c.progId == progId; });
-  return it == classes_.end() ? nullptr : &*it;
+  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const Entry& e) { return e.info.progId == progId; });
+  return it == classes_.end() ? nullptr : &it->info;
+}
+
+std::vector<ClassInfo> ClassTable::entries() const {
+  std::vector<ClassInfo> out;
+  for (const Entry& e : classes_) out.push_back(e.info);
+  return out;
 }
 
 namespace {

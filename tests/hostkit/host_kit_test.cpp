@@ -135,6 +135,20 @@ TEST_F(HostKitTest, ComponentsGoWithTheKitButObjectsKeepTheirCallbacks) {
   EXPECT_EQ(heard, std::vector<std::string>{"VKGoNext " + std::string(kIdentity)});
 }
 
+// A host that opens a new kit before it ends the old one: the old kit's end
+// leaves the new kit's components registered and working.
+TEST_F(HostKitTest, AKitsEndRemovesOnlyWhatItRegistered) {
+  auto older = std::make_unique<HostKit>(Callbacks{.VKPressed = [this](const std::string&) { heard.push_back("older"); }});
+  HostKit newer(Callbacks{.VKPressed = [this](const std::string&) { heard.push_back("newer"); }});
+  older.reset();
+  for (const char* progId : {host::progid::ClassIdUtility, host::progid::Hub, host::progid::Sentence}) {
+    SCOPED_TRACE(progId);
+    EXPECT_TRUE(CreateObject(progId).ok());
+  }
+  EXPECT_NO_THROW(host::VKPressed(kIdentity));
+  EXPECT_EQ(heard, std::vector<std::string>{"newer"});
+}
+
 TEST_F(HostKitTest, CallsAreCheckedAgainstTheHostInterfaces) {
   HostKit kit(recording());
   ObjectPtr hub = CreateObject(host::progid::Hub).value();

@@ -3,6 +3,7 @@
 // A host adds its own in-process classes here; CreateObject looks here first,
 // then in the per-user registry of modules.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,14 +26,26 @@ class ClassTable {
   // The process's own table.
   static ClassTable& process();
 
-  // Replaces an entry with the same ProgID.
-  void add(ClassInfo info);
+  /// Which add() put an entry in the table, for removing only one's own.
+  using Registration = std::uint64_t;
+
+  /// Adds `info`, replacing an entry with the same ProgID; the registration
+  /// it makes, never given before in this process.
+  Registration add(ClassInfo info);
   void remove(std::string_view progId);
+  /// Removes the entry under `progId` only while it is the one `registration`
+  /// added: a later add() under the same ProgID, by someone else, stays.
+  void remove(std::string_view progId, Registration registration);
   const ClassInfo* findByProgId(std::string_view progId) const;
-  std::vector<ClassInfo> entries() const { return classes_; }
+  std::vector<ClassInfo> entries() const;
 
  private:
-  std::vector<ClassInfo> classes_;
+  struct Entry {
+    ClassInfo info;
+    Registration registration;
+  };
+  std::vector<Entry> classes_;
+  Registration last_ = 0;
 };
 
 // A new object of the class registered under `progId` (exact, case-sensitive),

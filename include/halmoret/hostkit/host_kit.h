@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <halmoret/automation/args.h>
 
@@ -37,9 +38,12 @@ struct Callbacks {
   std::function<void(const std::string& text, const std::string& classId)> Communicate = {};
 };
 
-// The three components stay registered while a HostKit lives; it replaces
-// any classes registered under their ProgIDs before, so one kit at a time.
-// Component objects that outlive the kit keep its callbacks.
+/// The three components stay registered while a HostKit lives. A kit replaces
+/// the classes registered under their ProgIDs before it, and its end removes
+/// only what it registered: after kit B replaced kit A, A's end leaves B's
+/// components working, and B's end leaves the ProgIDs unregistered.
+/// Component objects that outlive the kit keep its callbacks.
+/// Made, used and ended on the application's thread only.
 class HostKit {
  public:
   explicit HostKit(Callbacks callbacks);
@@ -49,6 +53,7 @@ class HostKit {
 
  private:
   std::shared_ptr<const Callbacks> callbacks_;
+  std::vector<std::uint64_t> registrations_;  // automation::ClassTable::Registration, one per component
 };
 
 }  // namespace halmoret::hostkit
