@@ -25,6 +25,7 @@ static_assert(HALMORET_EMPTY == static_cast<int>(VarType::Empty) && HALMORET_I2 
               HALMORET_I4 == static_cast<int>(VarType::I4) && HALMORET_BOOL == static_cast<int>(VarType::Bool) &&
               HALMORET_STRING == static_cast<int>(VarType::String) &&
               HALMORET_OBJECT == static_cast<int>(VarType::Object));
+static_assert(HALMORET_MAX_NESTED_CALLS == MaxNestedCalls);
 
 struct LastError {
   std::int32_t number = 0;

@@ -52,7 +52,8 @@ Scannable::~Scannable() {
 }
 
 std::shared_ptr<window::FrmHalmoret> Scannable::window() const {
-  if (!frmObj) throw Error(errc::ObjectNotSet, "the keyboard window is closed");
+  // Closed by CloseVK, or unloaded with the application.
+  if (!frmObj || frmObj->closed()) throw Error(errc::ObjectNotSet, "the keyboard window is closed");
   return frmObj;
 }
 

@@ -3,7 +3,10 @@
  * host components by C callbacks, creates Halmoret.Scannable by ProgID, sets
  * the colours, runs three scan steps, a press and the sentence (arguments by
  * reference), and checks what its hub and sentence component heard, and that
- * the keyboard's and the host's errors reach it intact. */
+ * the keyboard's and the host's errors reach it intact. With
+ * --exit-without-closing it then returns from main holding the keyboard, the
+ * kit and the application, as a careless host does: the process must still
+ * exit with status 0. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -112,6 +115,7 @@ int main(int argc, char** argv) {
 
   memset(&hub, 0, sizeof hub);
   memset(&callbacks, 0, sizeof callbacks);
+  callbacks.size = sizeof callbacks;
   callbacks.context = &hub;
   callbacks.vk_init = vk_init;
   callbacks.vk_pressed = vk_pressed;
@@ -174,6 +178,8 @@ int main(int argc, char** argv) {
   CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", colours, 2, NULL) == HALMORET_E_WRONG_ARGUMENTS);
   CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", NULL, 3, NULL) == HALMORET_E_INVALID_ARGUMENT);
   CHECK(halmoret_create_object("Halmoret.Nothing", &utility) == HALMORET_E_CANNOT_CREATE && utility == NULL);
+
+  if (argc > 1 && strcmp(argv[1], "--exit-without-closing") == 0) return failures ? 1 : 0;
 
   halmoret_release(keyboard);
   halmoret_run_event_loop(0);

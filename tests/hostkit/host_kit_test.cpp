@@ -135,6 +135,61 @@ TEST_F(HostKitTest, ComponentsGoWithTheKitButObjectsKeepTheirCallbacks) {
   EXPECT_EQ(heard, std::vector<std::string>{"VKGoNext " + std::string(kIdentity)});
 }
 
+// The callbacks of a host built against a release whose structure ended
+// after vk_pressed.
+struct OlderCallbacks {
+  std::size_t size;
+  void* context;
+  std::int32_t (*vk_init)(void*, std::int16_t, const char*, const char*);
+  std::int32_t (*vk_pressed)(void*, const char*);
+};
+
+TEST_F(HostKitTest, TheCallbacksSizeIsCheckedAndAnOlderSmallerOneAccepted) {
+  std::vector<std::string> pressed;
+  OlderCallbacks older{sizeof(OlderCallbacks), &pressed, nullptr, [](void* context, const char* id) {
+                         static_cast<std::vector<std::string>*>(context)->push_back(id);
+                         return std::int32_t{0};
+                       }};
+  halmoret_host_kit* kit = nullptr;
+  ASSERT_EQ(halmoret_host_kit_open(reinterpret_cast<const halmoret_host_callbacks*>(&older), &kit), 0)
+      << halmoret_error_text();
+  EXPECT_NO_THROW(host::VKPressed(kIdentity));
+  EXPECT_NO_THROW(host::VKGoNext(kIdentity));  // beyond the older structure: absent, so accepted
+  EXPECT_NO_THROW(host::Communicate("text", kIdentity));
+  EXPECT_EQ(pressed, std::vector<std::string>{kIdentity});
+  halmoret_host_kit_close(kit);
+
+  const std::string smallest = std::to_string(HALMORET_HOST_CALLBACKS_MIN_SIZE);
+  const std::string whole = std::to_string(sizeof(halmoret_host_callbacks));
+  struct Row {
+    const char* name;
+    std::size_t size;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"zero", 0, "halmoret_host_kit_open: callbacks->size is 0, below the smallest structure (" + smallest +
+                      "): set it to sizeof(halmoret_host_callbacks)"},
+      {"no room for the context", sizeof(std::size_t),
+       "halmoret_host_kit_open: callbacks->size is " + std::to_string(sizeof(std::size_t)) +
+           ", below the smallest structure (" + smallest + "): set it to sizeof(halmoret_host_callbacks)"},
+      {"a newer release's", sizeof(halmoret_host_callbacks) + 8,
+       "halmoret_host_kit_open: callbacks->size is " + std::to_string(sizeof(halmoret_host_callbacks) + 8) +
+           ", larger than this library's structure (" + whole + "): the host was built for a newer release"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    struct {
+      halmoret_host_callbacks callbacks;
+      char newer[8];
+    } given{};
+    given.callbacks.size = row.size;
+    kit = nullptr;
+    EXPECT_EQ(halmoret_host_kit_open(&given.callbacks, &kit), HALMORET_E_INVALID_ARGUMENT);
+    EXPECT_EQ(halmoret_error_text(), row.text);
+    EXPECT_EQ(kit, nullptr);
+  }
+}
+
 // A host that opens a new kit before it ends the old one: the old kit's end
 // leaves the new kit's components registered and working.
 TEST_F(HostKitTest, AKitsEndRemovesOnlyWhatItRegistered) {
@@ -201,6 +256,7 @@ TEST_F(HostKitTest, AnythingACallbackThrowsBecomesAnError) {
       halmoret_host_kit* cKit = nullptr;
       if (fromC) {
         halmoret_host_callbacks callbacks{};
+        callbacks.size = sizeof callbacks;
         callbacks.vk_pressed = throwingPress;
         ASSERT_EQ(halmoret_host_kit_open(&callbacks, &cKit), 0) << halmoret_error_text();
       } else {

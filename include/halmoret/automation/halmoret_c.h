@@ -28,6 +28,10 @@
  * halmoret_version(). */
 #define HALMORET_VERSION_NUMBER (HALMORET_VERSION_MAJOR * 1000 + HALMORET_VERSION_MINOR)
 
+/** How deep calls may be nested (a host's callback calling the keyboard, whose call calls the host, ...): the call
+ * one deeper fails with HALMORET_E_OUT_OF_STACK (28). Each keyboard call that calls the host back counts twice. */
+#define HALMORET_MAX_NESTED_CALLS 64
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -23,6 +23,12 @@
 
 namespace halmoret::automation {
 
+/// How deep calls into objects may be nested on the application's thread
+/// (invokes, counting the event loops and control handlers run inside them):
+/// the call one deeper fails with errc::OutOfStack (28) before it runs.
+/// Enough for any host's own nesting, far from the stack's end.
+inline constexpr int MaxNestedCalls = 64;
+
 class Object : public std::enable_shared_from_this<Object> {
  public:
   Object() = default;
@@ -40,7 +46,8 @@ class Object : public std::enable_shared_from_this<Object> {
   // interface that has it. Fails with 438 when no interface has it, 450 for
   // the wrong number of arguments, 13 when an argument cannot be converted
   // to its parameter's type (or a by-reference one is not of that type),
-  // 6 when a number does not fit, or with the member's own error.
+  // 6 when a number does not fit, 28 nested more than MaxNestedCalls deep,
+  // or with the member's own error.
   Result<Variant> invoke(std::string_view member, Args args);
   // A member of one interface, named by its name or IID. Fails as above,
   // and with 430 when the object does not implement that interface.

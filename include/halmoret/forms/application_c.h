@@ -18,13 +18,23 @@ extern "C" {
  * main received them, must outlive it; the window system is chosen as the
  * platform's defaults and QT_QPA_PLATFORM say ("offscreen" needs no display). */
 int32_t halmoret_application_open(int* argc, char** argv);
-/* Closes the application this interface opened; keyboards must be released
- * first. */
+/**
+ * Closes the application halmoret_application_open opened; nothing when none is open. Every keyboard window is
+ * closed first, so keyboards still held fail their calls with HALMORET_E_OBJECT_NOT_SET (91) and may be released
+ * later; new keyboards cannot be created (5). Called from inside a call (a callback of the host kit, a "quit" key),
+ * the event loops running return at once and the application ends when the outermost call has returned.
+ * A host need not call it: one that returns from main with the application open exits cleanly.
+ * On the application's thread only (elsewhere it does nothing).
+ */
 void halmoret_application_close(void);
 
-/* Runs the event loop for `milliseconds`, delivering input, timer ticks and
- * painting; 0 delivers what is pending and returns. */
-void halmoret_run_event_loop(int milliseconds);
+/**
+ * Runs the event loop for `milliseconds`, delivering input, timer ticks and painting; 0 delivers what is pending
+ * and returns. It returns early when a callback closes the application.
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) at once when no application is open;
+ * HALMORET_E_WRONG_THREAD off the application's thread.
+ */
+int32_t halmoret_run_event_loop(int milliseconds);
 
 #ifdef __cplusplus
 }
