@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "automation/application_thread_p.h"
 #include <halmoret/automation/module.h>
 #include <halmoret/automation/registry.h>
 
@@ -69,6 +70,7 @@ ObjectPtr createRegistered(std::string_view progId) {
 
 // The process's own classes first, then those of the per-user registry.
 Result<ObjectPtr> CreateObject(std::string_view progId) {
+  if (Status thread = onApplicationThread(); !thread) return thread.error();
   const ClassInfo* info = ClassTable::process().findByProgId(progId);
   if (!info) return guard([&] { return createRegistered(progId); });
   // Copy the factory: creating an object may change the table.
@@ -81,6 +83,7 @@ Result<ObjectPtr> CreateObject(std::string_view progId) {
 }
 
 Result<std::string> ClsidFromProgId(std::string_view progId) {
+  if (Status thread = onApplicationThread(); !thread) return thread.error();
   if (const ClassInfo* info = ClassTable::process().findByProgId(progId)) return info->clsid;
   return guard([&] { return registered(*userRegistry(), progId).clsid; });
 }

@@ -81,6 +81,12 @@ void requireArgument(const void* pointer, const char* function, const char* name
   if (!pointer) throw Error(errc::InvalidCall, std::string(function) + ": " + name + " is NULL");
 }
 
+bool mayProceed() {
+  const Status thread = onApplicationThread();
+  if (!thread) record(thread);  // a success leaves the last call's error as it is
+  return thread.ok();
+}
+
 std::int32_t record(const Status& status) {
   if (status) {
     last = {};
@@ -150,13 +156,15 @@ int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid)
 int32_t halmoret_version(void) { return HALMORET_VERSION_NUMBER; }
 
 halmoret_object* halmoret_add_ref(halmoret_object* object) {
-  if (!object) return nullptr;
+  if (!object || !c::mayProceed()) return nullptr;
   halmoret_object* copy = new (std::nothrow) halmoret_object{object->ptr};
   if (!copy) c::record(Error(errc::OutOfMemory));
   return copy;
 }
 
-void halmoret_release(halmoret_object* object) { delete object; }
+void halmoret_release(halmoret_object* object) {
+  if (object && c::mayProceed()) delete object;
+}
 
 halmoret_variant halmoret_variant_i2(int16_t value) { return c::toC(Variant(value)); }
 halmoret_variant halmoret_variant_i4(int32_t value) { return c::toC(Variant(value)); }

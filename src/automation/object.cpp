@@ -1,5 +1,6 @@
 #include <halmoret/automation/object.h>
 
+#include "automation/application_thread_p.h"
 #include "automation/nested_calls_p.h"
 
 namespace halmoret::automation {
@@ -29,9 +30,11 @@ void Object::implement(const InterfaceInfo& info, std::vector<std::pair<std::str
 
 namespace {
 
-// A host that calls back in from every callback would otherwise recurse
-// until the stack overflows.
-Status withinNestingLimit() {
+// On the application's thread, and not nested too deep: a host that calls
+// back in from every callback would otherwise recurse until the stack
+// overflows.
+Status mayCall() {
+  if (Status thread = onApplicationThread(); !thread) return thread;
   if (nestedCalls() < MaxNestedCalls) return Done{};
   return Error(errc::OutOfStack, "Out of stack space: calls into objects are nested more than " +
                                      std::to_string(MaxNestedCalls) + " deep");
@@ -40,7 +43,7 @@ Status withinNestingLimit() {
 }  // namespace
 
 Result<Variant> Object::invoke(std::string_view member, Args args) {
-  if (Status room = withinNestingLimit(); !room) return room.error();
+  if (Status allowed = mayCall(); !allowed) return allowed.error();
   const NestedCall counted;  // declared first: the object below ends before put-off work runs
   const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
   for (const Bound& b : bound_)
@@ -49,7 +52,7 @@ Result<Variant> Object::invoke(std::string_view member, Args args) {
 }
 
 Result<Variant> Object::invoke(std::string_view interfaceName, std::string_view member, Args args) {
-  if (Status room = withinNestingLimit(); !room) return room.error();
+  if (Status allowed = mayCall(); !allowed) return allowed.error();
   const NestedCall counted;
   const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
   for (const Bound& b : bound_) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <halmoret/automation/error.h>
+#include "automation/application_thread_p.h"
 #include "automation/nested_calls_p.h"
 #include "forms/application_p.h"
 #include "forms/handle_table_p.h"
@@ -32,6 +33,7 @@ struct Application::Impl {
 };
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
+  automation::onApplicationThread().value();
   if (closing)
     throw automation::Error(automation::errc::InvalidCall,
                             "the application is closing: open it again once the call that closed it has returned");

@@ -27,7 +27,9 @@ int32_t halmoret_application_open(int* argc, char** argv) {
   });
 }
 
-void halmoret_application_close(void) { delete std::exchange(opened, nullptr); }
+void halmoret_application_close(void) {
+  if (opened && halmoret::automation::c::mayProceed()) delete std::exchange(opened, nullptr);
+}
 
 int32_t halmoret_run_event_loop(int milliseconds) {
   using namespace halmoret::automation;

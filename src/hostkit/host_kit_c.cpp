@@ -78,6 +78,8 @@ int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks, halmore
   });
 }
 
-void halmoret_host_kit_close(halmoret_host_kit* kit) { delete kit; }
+void halmoret_host_kit_close(halmoret_host_kit* kit) {
+  if (kit && halmoret::automation::c::mayProceed()) delete kit;
+}
 
 }  // extern "C"

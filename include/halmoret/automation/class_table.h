@@ -1,7 +1,9 @@
 #pragma once
 // The classes a process can create by ProgID: ProgID <-> CLSID <-> factory.
 // A host adds its own in-process classes here; CreateObject looks here first,
-// then in the per-user registry of modules.
+// then in the per-user registry of modules. On the application's thread
+// only (automation/object.h): CreateObject and ClsidFromProgId fail with
+// errc::WrongThread (1000) on any other.
 
 #include <cstdint>
 #include <functional>
@@ -53,11 +55,13 @@ class ClassTable {
 // whose module is loaded on first use. Fails with 429 naming the ProgID when
 // no class is registered, with the registry's error when it cannot be read
 // (Registry::load), with the loader's error when the module cannot be loaded
-// (Module::load), or with the class's own error when its creation fails.
-Result<ObjectPtr> CreateObject(std::string_view progId);
+// (Module::load), with the class's own error when its creation fails, or
+// with 1000 off the application's thread.
+[[nodiscard]] Result<ObjectPtr> CreateObject(std::string_view progId);
 
 // The CLSID registered for `progId`, in the process's table or else in the
-// registry; 429 naming the ProgID when there is none, or the registry's error.
-Result<std::string> ClsidFromProgId(std::string_view progId);
+// registry; 429 naming the ProgID when there is none, the registry's error,
+// or 1000 off the application's thread.
+[[nodiscard]] Result<std::string> ClsidFromProgId(std::string_view progId);
 
 }  // namespace halmoret::automation

@@ -14,7 +14,14 @@
  *   halmoret_invoke(keyboard, "clsLindquay", "SetColor", colours, 3, NULL);
  *   halmoret_release(keyboard);
  *
- * One thread: every call is made on the host's user-interface thread.
+ * One thread: every call is made on the application's thread, the one that
+ * opened the application (halmoret_application_open) or, without one, first
+ * called the runtime. A call from any other thread fails with
+ * HALMORET_E_WRONG_THREAD (1000, "Called from a thread other than the
+ * application's") and does nothing; halmoret_add_ref then gives NULL and
+ * halmoret_release keeps the reference. The variant functions work on any
+ * thread (halmoret_variant_clear of an object releases it, as above); the
+ * last error is per thread.
  * Strings are UTF-8 and NUL-terminated.
  */
 
@@ -73,9 +80,11 @@ typedef struct halmoret_arg {
 } halmoret_arg;
 
 /* Every function below that returns int32_t returns 0 on success or the
- * automation error number (429 "Can't create object", 438 no such member,
- * 450 wrong number of arguments, 13 type mismatch, 5 a NULL or bad argument,
- * 91 no object, ...), and records it for halmoret_error_number and
+ * automation error number, a HALMORET_E_ constant of
+ * <halmoret/automation/error_numbers_c.h> (429 "Can't create object", 438 no
+ * such member, 450 wrong number of arguments, 13 type mismatch, 5 a NULL or
+ * bad argument, 91 no object, 28 calls nested too deep, 1000 the wrong
+ * thread, ...), and records it for halmoret_error_number and
  * halmoret_error_text. */
 
 /* A new object of the class registered under `prog_id` (exact,
@@ -117,9 +126,10 @@ int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid)
 int32_t halmoret_version(void);
 
 /* A second reference to the same object, or NULL for NULL; NULL, with
- * error 7, when out of memory. */
+ * error 7, when out of memory, or 1000 off the application's thread. */
 halmoret_object* halmoret_add_ref(halmoret_object* object);
-/* Releases one reference; the last one ends the object. NULL is ignored. */
+/* Releases one reference; the last one ends the object. NULL is ignored;
+ * off the application's thread nothing is released (error 1000). */
 void halmoret_release(halmoret_object* object);
 
 /* Values. halmoret_variant_string copies `text` (NULL is ""); on a failed

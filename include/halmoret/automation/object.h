@@ -6,6 +6,12 @@
 // object holds a reference to itself for the length of each call it serves,
 // so a host that releases it from inside that call (a callback of the
 // object's own) ends it only when the call returns.
+//
+// Threads: one. Every call into the runtime is made on the application's
+// thread, the one that opened the application (forms::Application) or, in a
+// process without one, first called the runtime; invoke from any other
+// thread fails with errc::WrongThread (1000, "Called from a thread other
+// than the application's") and does nothing.
 
 #include <functional>
 #include <memory>
@@ -47,7 +53,7 @@ class Object : public std::enable_shared_from_this<Object> {
   // the wrong number of arguments, 13 when an argument cannot be converted
   // to its parameter's type (or a by-reference one is not of that type),
   // 6 when a number does not fit, 28 nested more than MaxNestedCalls deep,
-  // or with the member's own error.
+  // 1000 off the application's thread, or with the member's own error.
   Result<Variant> invoke(std::string_view member, Args args);
   // A member of one interface, named by its name or IID. Fails as above,
   // and with 430 when the object does not implement that interface.

@@ -6,6 +6,10 @@
  * open, and their timers tick and their windows take input only while the
  * host runs the event loop. Errors are reported as in
  * automation/halmoret_c.h.
+ *
+ * The thread that opens the application is the application's thread: every
+ * later call into the runtime, the host kit and the keyboards is made on it,
+ * and fails with HALMORET_E_WRONG_THREAD (1000) elsewhere.
  */
 
 #include <stdint.h>
@@ -14,9 +18,13 @@
 extern "C" {
 #endif
 
-/* Opens the application, unless one is open already. `argc` and `argv`, as
- * main received them, must outlive it; the window system is chosen as the
- * platform's defaults and QT_QPA_PLATFORM say ("offscreen" needs no display). */
+/**
+ * Opens the application, unless one is open already. `argc` and `argv`, as main received them, must outlive it;
+ * the window system is chosen as the platform's defaults and QT_QPA_PLATFORM say ("offscreen" needs no display).
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) for a NULL, argc below 1, or while a close from inside a call is
+ * still waiting for that call to return; HALMORET_E_WRONG_THREAD (1000) on a thread other than the one that first
+ * used the runtime.
+ */
 int32_t halmoret_application_open(int* argc, char** argv);
 /**
  * Closes the application halmoret_application_open opened; nothing when none is open. Every keyboard window is

@@ -9,7 +9,7 @@
 //
 // The class-id utility answers from the process's class table and the
 // registry of modules (automation::ClsidFromProgId); a host gives it no
-// callback.
+// callback. Callbacks run on the application's thread (automation/object.h).
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +26,8 @@ namespace halmoret::hostkit {
 // them (by value the kind and version, by reference the rest). An empty
 // callback accepts the call; a callback that throws automation::Error fails
 // it, and the keyboard's operation that made the call ends with that error.
+// Anything else it throws (an int, a std::string, any std::exception) fails
+// the call with 51, the std::exception's what() as the text.
 struct Callbacks {
   // Told of every call first, GetClassID included, before it is handled;
   // throwing automation::Error from it fails the call unhandled.

@@ -5,7 +5,8 @@
  * "Pindrel.clsClassID", the keyboard-event hub "Wexmoor.clsWexmoor" and the
  * sentence component "Interface.Sentence", registered in one call, each
  * method calling the host's C callback. Errors are reported as in
- * automation/halmoret_c.h.
+ * automation/halmoret_c.h; the kit is opened, closed and called on the
+ * application's thread only (HALMORET_E_WRONG_THREAD elsewhere).
  *
  *   static int32_t pressed(void* context, const char* class_id) { select(context); return 0; }
  *   halmoret_host_callbacks callbacks = {.size = sizeof callbacks, .context = &host, .vk_pressed = pressed};
