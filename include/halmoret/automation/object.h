@@ -54,10 +54,10 @@ class Object : public std::enable_shared_from_this<Object> {
   // to its parameter's type (or a by-reference one is not of that type),
   // 6 when a number does not fit, 28 nested more than MaxNestedCalls deep,
   // 1000 off the application's thread, or with the member's own error.
-  Result<Variant> invoke(std::string_view member, Args args);
+  [[nodiscard]] Result<Variant> invoke(std::string_view member, Args args);
   // A member of one interface, named by its name or IID. Fails as above,
   // and with 430 when the object does not implement that interface.
-  Result<Variant> invoke(std::string_view interfaceName, std::string_view member, Args args);
+  [[nodiscard]] Result<Variant> invoke(std::string_view interfaceName, std::string_view member, Args args);
 
  protected:
   // Receives arguments already checked against the member's description:

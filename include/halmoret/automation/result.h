@@ -11,8 +11,10 @@
 
 namespace halmoret::automation {
 
+/// A value of type T or the Error that took its place. [[nodiscard]]: a call
+/// whose Result is dropped has its failure dropped with it.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}
   Result(Error error) : state_(std::move(error)) {}
@@ -42,7 +44,7 @@ using Status = Result<Done>;
 // Runs `body` and turns a thrown Error, or any other exception, into the
 // result. The one place where exceptions stop.
 template <class F>
-auto guard(F&& body) -> Result<decltype(body())> {
+[[nodiscard]] auto guard(F&& body) -> Result<decltype(body())> {
   try {
     return Result<decltype(body())>(body());
   } catch (const Error& e) {
@@ -58,7 +60,7 @@ auto guard(F&& body) -> Result<decltype(body())> {
 }
 
 template <class F>
-Status guardVoid(F&& body) {
+[[nodiscard]] Status guardVoid(F&& body) {
   return guard([&] {
     body();
     return Done{};
