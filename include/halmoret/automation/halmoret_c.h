@@ -125,11 +125,12 @@ int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid)
  */
 int32_t halmoret_version(void);
 
-/* A second reference to the same object, or NULL for NULL; NULL, with
- * error 7, when out of memory, or 1000 off the application's thread. */
+/** A second reference to the same object, or NULL for NULL; NULL, with error 7 (HALMORET_E_OUT_OF_MEMORY) when
+ * out of memory, or 1000 (HALMORET_E_WRONG_THREAD) off the application's thread. The caller releases it. */
 halmoret_object* halmoret_add_ref(halmoret_object* object);
-/* Releases one reference; the last one ends the object. NULL is ignored;
- * off the application's thread nothing is released (error 1000). */
+/** Releases one reference; the last one ends the object, or, inside one of the object's own calls (a callback),
+ * ends it when that call returns. NULL is ignored; off the application's thread nothing is released (error 1000).
+ * It does not change the last error otherwise. */
 void halmoret_release(halmoret_object* object);
 
 /* Values. halmoret_variant_string copies `text` (NULL is ""); on a failed
