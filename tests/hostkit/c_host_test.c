@@ -29,6 +29,9 @@ struct hub {
 };
 
 static int failures = 0;
+static halmoret_object* kept_keyboard;
+static halmoret_host_kit* kept_kit;
+static halmoret_variant kept_identity;
 
 #define CHECK(condition)                                                                                   \
   do {                                                                                                     \
@@ -179,7 +182,13 @@ int main(int argc, char** argv) {
   CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", NULL, 3, NULL) == HALMORET_E_INVALID_ARGUMENT);
   CHECK(halmoret_create_object("Halmoret.Nothing", &utility) == HALMORET_E_CANNOT_CREATE && utility == NULL);
 
-  if (argc > 1 && strcmp(argv[1], "--exit-without-closing") == 0) return failures ? 1 : 0;
+  if (argc > 1 && strcmp(argv[1], "--exit-without-closing") == 0) {
+    /* Held to the end, as a host holds them in its globals. */
+    kept_keyboard = keyboard;
+    kept_kit = kit;
+    kept_identity = identity;
+    return failures ? 1 : 0;
+  }
 
   halmoret_release(keyboard);
   halmoret_run_event_loop(0);
