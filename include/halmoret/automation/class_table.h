@@ -50,18 +50,18 @@ class ClassTable {
   Registration last_ = 0;
 };
 
-// A new object of the class registered under `progId` (exact, case-sensitive),
-// in the process's table or else in the per-user registry (automation/registry.h),
-// whose module is loaded on first use. Fails with 429 naming the ProgID when
-// no class is registered, with the registry's error when it cannot be read
-// (Registry::load), with the loader's error when the module cannot be loaded
-// (Module::load), with the class's own error when its creation fails, or
-// with 1000 off the application's thread.
+/// A new object of the class registered under `progId` (exact, case-sensitive),
+/// in the process's table or else in the per-user registry (automation/registry.h),
+/// whose module is loaded on first use. Fails with 429 naming the ProgID when
+/// no class is registered, with the registry's error when it cannot be read
+/// (Registry::load), with the loader's error when the module cannot be loaded
+/// (Module::load), with the class's own error when its creation fails, or
+/// with 1000 off the application's thread.
 [[nodiscard]] Result<ObjectPtr> CreateObject(std::string_view progId);
 
-// The CLSID registered for `progId`, in the process's table or else in the
-// registry; 429 naming the ProgID when there is none, the registry's error,
-// or 1000 off the application's thread.
+/// The CLSID registered for `progId`, in the process's table or else in the
+/// registry; 429 naming the ProgID when there is none, the registry's error,
+/// or 1000 off the application's thread.
 [[nodiscard]] Result<std::string> ClsidFromProgId(std::string_view progId);
 
 }  // namespace halmoret::automation

@@ -48,15 +48,15 @@ class Object : public std::enable_shared_from_this<Object> {
   const InterfaceInfo* findInterface(std::string_view nameOrIid) const;
   bool supports(std::string_view nameOrIid) const { return findInterface(nameOrIid) != nullptr; }
 
-  // A member of the default interface, or else of the first implemented
-  // interface that has it. Fails with 438 when no interface has it, 450 for
-  // the wrong number of arguments, 13 when an argument cannot be converted
-  // to its parameter's type (or a by-reference one is not of that type),
-  // 6 when a number does not fit, 28 nested more than MaxNestedCalls deep,
-  // 1000 off the application's thread, or with the member's own error.
+  /// A member of the default interface, or else of the first implemented
+  /// interface that has it. Fails with 438 when no interface has it, 450 for
+  /// the wrong number of arguments, 13 when an argument cannot be converted
+  /// to its parameter's type (or a by-reference one is not of that type),
+  /// 6 when a number does not fit, 28 nested more than MaxNestedCalls deep,
+  /// 1000 off the application's thread, or with the member's own error.
   [[nodiscard]] Result<Variant> invoke(std::string_view member, Args args);
-  // A member of one interface, named by its name or IID. Fails as above,
-  // and with 430 when the object does not implement that interface.
+  /// A member of one interface, named by its name or IID. Fails as above,
+  /// and with 430 when the object does not implement that interface.
   [[nodiscard]] Result<Variant> invoke(std::string_view interfaceName, std::string_view member, Args args);
 
  protected:

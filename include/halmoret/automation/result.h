@@ -41,8 +41,9 @@ class [[nodiscard]] Result {
 struct Done {};
 using Status = Result<Done>;
 
-// Runs `body` and turns a thrown Error, or any other exception, into the
-// result. The one place where exceptions stop.
+/// Runs `body` and turns a thrown Error, or any other exception (std::bad_alloc
+/// into 7, another std::exception into 51 with its what(), anything else into
+/// 51), into the result. The one place where exceptions stop.
 template <class F>
 [[nodiscard]] auto guard(F&& body) -> Result<decltype(body())> {
   try {
@@ -59,6 +60,7 @@ template <class F>
   }
 }
 
+/// guard for a body that returns nothing: Done or the error.
 template <class F>
 [[nodiscard]] Status guardVoid(F&& body) {
   return guard([&] {

@@ -22,15 +22,15 @@
 
 namespace halmoret::hostkit {
 
-// What the host does on each call. Arguments arrive as the keyboard sent
-// them (by value the kind and version, by reference the rest). An empty
-// callback accepts the call; a callback that throws automation::Error fails
-// it, and the keyboard's operation that made the call ends with that error.
-// Anything else it throws (an int, a std::string, any std::exception) fails
-// the call with 51, the std::exception's what() as the text.
+/// What the host does on each call. Arguments arrive as the keyboard sent
+/// them (by value the kind and version, by reference the rest). An empty
+/// callback accepts the call; a callback that throws automation::Error fails
+/// it, and the keyboard's operation that made the call ends with that error.
+/// Anything else it throws (an int, a std::string, any std::exception) fails
+/// the call with 51, the std::exception's what() as the text.
 struct Callbacks {
-  // Told of every call first, GetClassID included, before it is handled;
-  // throwing automation::Error from it fails the call unhandled.
+  /// Told of every call first, GetClassID included, before it is handled;
+  /// throwing automation::Error from it fails the call unhandled.
   std::function<void(std::string_view progId, std::string_view method, const automation::Args& args)> onCall = {};
 
   std::function<void(std::int16_t kind, const std::string& version, const std::string& classId)> VKInit = {};
