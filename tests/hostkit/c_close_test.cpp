@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <halmoret/automation/class_table.h>
@@ -138,6 +139,42 @@ TEST(CloseOutsideACall, AKeyboardHeldAfterTheCloseFailsWith91) {
   halmoret_release(keyboard);
   halmoret_host_kit_close(kit);
   for (const automation::ClassInfo& c : components::classes()) automation::ClassTable::process().remove(c.progId);
+}
+
+// The application, the kit and the event loop from a second thread: each
+// fails with the thread error, and a close from there leaves the
+// application open.
+TEST(ApplicationFromAnotherThread, FailsWithTheThreadErrorAndLeavesItOpen) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char name[] = "c-close-test";
+  char* argv[] = {name, nullptr};
+  ASSERT_EQ(halmoret_application_open(&argc, argv), 0) << halmoret_error_text();
+  struct Outcome {
+    const char* name;
+    std::int32_t number;
+    std::string text;
+  };
+  std::vector<Outcome> outcomes;
+  halmoret_host_kit* kit = nullptr;
+  std::thread([&] {
+    auto c = [&](const char* call, std::int32_t number) { outcomes.push_back({call, number, halmoret_error_text()}); };
+    c("halmoret_application_open", halmoret_application_open(&argc, argv));
+    halmoret_host_callbacks callbacks{};
+    callbacks.size = sizeof callbacks;
+    c("halmoret_host_kit_open", halmoret_host_kit_open(&callbacks, &kit));
+    c("halmoret_run_event_loop", halmoret_run_event_loop(0));
+    halmoret_application_close();
+    c("halmoret_application_close", halmoret_error_number());
+  }).join();
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.name);
+    EXPECT_EQ(o.number, HALMORET_E_WRONG_THREAD);
+    EXPECT_EQ(o.text, "Called from a thread other than the application's");
+  }
+  EXPECT_EQ(kit, nullptr);
+  EXPECT_EQ(halmoret_run_event_loop(0), 0) << halmoret_error_text();
+  halmoret_application_close();
 }
 
 }  // namespace
