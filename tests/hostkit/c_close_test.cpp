@@ -26,6 +26,18 @@
 namespace halmoret {
 namespace {
 
+// What main hands the application: argc and argv, living as long as it.
+struct CommandLine {
+  int argc = 1;
+  char name[16] = "c-close-test";
+  char* argv[2] = {name, nullptr};
+
+  std::int32_t open() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return halmoret_application_open(&argc, argv);
+  }
+};
+
 struct Row {
   const char* name;
   bool releaseInCallback;  // else the host keeps its reference
@@ -35,8 +47,7 @@ struct Row {
 class CloseInsideACallback : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ASSERT_EQ(halmoret_application_open(&argc, argv), 0) << halmoret_error_text();
+    ASSERT_EQ(commandLine.open(), 0) << halmoret_error_text();
     for (automation::ClassInfo& c : components::classes()) automation::ClassTable::process().add(std::move(c));
     halmoret_host_callbacks callbacks{};
     callbacks.size = sizeof callbacks;
@@ -67,9 +78,7 @@ class CloseInsideACallback : public ::testing::TestWithParam<Row> {
     return forms::formFromHandle(handle.value.i4);
   }
 
-  int argc = 1;
-  char name[16] = "c-close-test";
-  char* argv[2] = {name, nullptr};
+  CommandLine commandLine;
   halmoret_host_kit* kit = nullptr;
   halmoret_object* keyboard = nullptr;
   int presses = 0;
@@ -119,11 +128,8 @@ INSTANTIATE_TEST_SUITE_P(QuitKey, CloseInsideACallback, ::testing::ValuesIn(rows
                          [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
 
 TEST(CloseOutsideACall, AKeyboardHeldAfterTheCloseFailsWith91) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "c-close-test";
-  char* argv[] = {name, nullptr};
-  ASSERT_EQ(halmoret_application_open(&argc, argv), 0) << halmoret_error_text();
+  CommandLine commandLine;
+  ASSERT_EQ(commandLine.open(), 0) << halmoret_error_text();
   for (automation::ClassInfo& c : components::classes()) automation::ClassTable::process().add(std::move(c));
   halmoret_host_callbacks callbacks{};
   callbacks.size = sizeof callbacks;
@@ -145,11 +151,8 @@ TEST(CloseOutsideACall, AKeyboardHeldAfterTheCloseFailsWith91) {
 // fails with the thread error, and a close from there leaves the
 // application open.
 TEST(ApplicationFromAnotherThread, FailsWithTheThreadErrorAndLeavesItOpen) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int argc = 1;
-  char name[] = "c-close-test";
-  char* argv[] = {name, nullptr};
-  ASSERT_EQ(halmoret_application_open(&argc, argv), 0) << halmoret_error_text();
+  CommandLine commandLine;
+  ASSERT_EQ(commandLine.open(), 0) << halmoret_error_text();
   struct Outcome {
     const char* name;
     std::int32_t number;
@@ -159,7 +162,7 @@ TEST(ApplicationFromAnotherThread, FailsWithTheThreadErrorAndLeavesItOpen) {
   halmoret_host_kit* kit = nullptr;
   std::thread([&] {
     auto c = [&](const char* call, std::int32_t number) { outcomes.push_back({call, number, halmoret_error_text()}); };
-    c("halmoret_application_open", halmoret_application_open(&argc, argv));
+    c("halmoret_application_open", commandLine.open());
     halmoret_host_callbacks callbacks{};
     callbacks.size = sizeof callbacks;
     c("halmoret_host_kit_open", halmoret_host_kit_open(&callbacks, &kit));
