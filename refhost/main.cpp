@@ -3,10 +3,7 @@
 // keyboards by ProgID only.
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include <halmoret/forms/application.h>
 #include "refhost/demo.h"
@@ -14,6 +11,7 @@
 #include "refhost/interactive_session.h"
 #include "refhost/module_registration.h"
 #include "refhost/options.h"
+#include "refhost/script_file.h"
 #include "refhost/script_runner.h"
 #include "refhost/window_system.h"
 
@@ -31,20 +29,6 @@ bool haveDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
     if (const char* value = std::getenv(name); value && *value) return true;
   return false;
-}
-
-// The script's text; false when it cannot be read.
-bool readScript(const std::string& path, std::string& text) {
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    return !std::cin.bad();
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  text = content.str();
-  return !in.bad();
 }
 
 int runScript(const std::vector<Command>& commands) {
@@ -75,10 +59,13 @@ int main(int argc, char** argv) {
   // A malformed script runs no line at all, so it is read and checked first.
   std::vector<Command> script;
   if (options.session == SessionKind::Script) {
-    std::string text;
-    if (!readScript(options.scriptPath, text)) return usageError("cannot read the script " + options.scriptPath);
+    const ScriptFile file = readScriptFile(options.scriptPath);
+    if (!file.problem.empty()) {
+      std::cerr << "halmoret-host: " << file.problem << "\n";
+      return 2;
+    }
     try {
-      script = parseScript(text, options.scriptPath == "-" ? "<stdin>" : options.scriptPath);
+      script = parseScript(file.text, options.scriptPath == "-" ? "<stdin>" : options.scriptPath);
     } catch (const ScriptError& e) {
       std::cerr << "halmoret-host: " << e.what() << "\n";
       return 2;

@@ -62,6 +62,7 @@ class HostKit:
         if unknown:
             raise TypeError(f"HostKit has no callback {', '.join(sorted(unknown))}")
         callbacks = _library.HostCallbacks()
+        callbacks.size = ctypes.sizeof(callbacks)
         # The C side calls these; they live while the kit is open and while
         # any object created meanwhile lives.
         self._thunks = []

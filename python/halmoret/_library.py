@@ -37,6 +37,7 @@ CommunicateCallback = ctypes.CFUNCTYPE(ctypes.c_int32, ctypes.c_void_p, ctypes.c
 
 class HostCallbacks(ctypes.Structure):
     _fields_ = [
+        ("size", ctypes.c_size_t),  # set to the structure's size before it is passed
         ("context", ctypes.c_void_p),
         ("vk_init", VKInitCallback),
         ("vk_pressed", IdentityCallback),
@@ -140,4 +141,4 @@ _declare(hostkit, "halmoret_host_kit_close", None, _object)
 _declare(forms, "halmoret_application_open", ctypes.c_int32, ctypes.POINTER(ctypes.c_int),
          ctypes.POINTER(ctypes.c_char_p))
 _declare(forms, "halmoret_application_close", None)
-_declare(forms, "halmoret_run_event_loop", None, ctypes.c_int)
+_declare(forms, "halmoret_run_event_loop", ctypes.c_int32, ctypes.c_int)

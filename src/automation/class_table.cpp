@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "automation/application_thread_p.h"
 #include <halmoret/automation/module.h>
 #include <halmoret/automation/registry.h>
 
@@ -12,18 +13,29 @@ ClassTable& ClassTable::process() {
   return table;
 }
 
-void ClassTable::add(ClassInfo info) {
+ClassTable::Registration ClassTable::add(ClassInfo info) {
   remove(info.progId);
-  classes_.push_back(std::move(info));
+  classes_.push_back({std::move(info), ++last_});
+  return last_;
 }
 
 void ClassTable::remove(std::string_view progId) {
-  std::erase_if(classes_, [&](const ClassInfo& c) { return c.progId == progId; });
+  std::erase_if(classes_, [&](const Entry& e) { return e.info.progId == progId; });
+}
+
+void ClassTable::remove(std::string_view progId, Registration registration) {
+  std::erase_if(classes_, [&](const Entry& e) { return e.info.progId == progId && e.registration == registration; });
 }
 
 const ClassInfo* ClassTable::findByProgId(std::string_view progId) const {
-  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const ClassInfo& c) { return c.progId == progId; });
-  return it == classes_.end() ? nullptr : &*it;
+  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const Entry& e) { return e.info.progId == progId; });
+  return it == classes_.end() ? nullptr : &it->info;
+}
+
+std::vector<ClassInfo> ClassTable::entries() const {
+  std::vector<ClassInfo> out;
+  for (const Entry& e : classes_) out.push_back(e.info);
+  return out;
 }
 
 namespace {
@@ -62,6 +74,7 @@ ObjectPtr createRegistered(std::string_view progId) {
 
 // The process's own classes first, then those of the per-user registry.
 Result<ObjectPtr> CreateObject(std::string_view progId) {
+  if (Status thread = onApplicationThread(); !thread) return thread.error();
   const ClassInfo* info = ClassTable::process().findByProgId(progId);
   if (!info) return guard([&] { return createRegistered(progId); });
   // Copy the factory: creating an object may change the table.
@@ -74,6 +87,7 @@ Result<ObjectPtr> CreateObject(std::string_view progId) {
 }
 
 Result<std::string> ClsidFromProgId(std::string_view progId) {
+  if (Status thread = onApplicationThread(); !thread) return thread.error();
   if (const ClassInfo* info = ClassTable::process().findByProgId(progId)) return info->clsid;
   return guard([&] { return registered(*userRegistry(), progId).clsid; });
 }

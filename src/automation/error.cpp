@@ -8,6 +8,7 @@ std::string_view standardDescription(std::int32_t number) {
     case errc::Overflow: return "Overflow";
     case errc::OutOfMemory: return "Out of memory";
     case errc::TypeMismatch: return "Type mismatch";
+    case errc::OutOfStack: return "Out of stack space";
     case errc::Internal: return "Internal error";
     case errc::FileNotFound: return "File not found";
     case errc::PermissionDenied: return "Permission denied";
@@ -20,6 +21,7 @@ std::string_view standardDescription(std::int32_t number) {
     case errc::NoMember: return "Object doesn't support this property or method";
     case errc::Failed: return "Automation error";
     case errc::WrongArguments: return "Wrong number of arguments or invalid property assignment";
+    case errc::WrongThread: return "Called from a thread other than the application's";
     default: return "Application-defined or object-defined error";
   }
 }

@@ -25,6 +25,7 @@ static_assert(HALMORET_EMPTY == static_cast<int>(VarType::Empty) && HALMORET_I2 
               HALMORET_I4 == static_cast<int>(VarType::I4) && HALMORET_BOOL == static_cast<int>(VarType::Bool) &&
               HALMORET_STRING == static_cast<int>(VarType::String) &&
               HALMORET_OBJECT == static_cast<int>(VarType::Object));
+static_assert(HALMORET_MAX_NESTED_CALLS == MaxNestedCalls);
 
 struct LastError {
   std::int32_t number = 0;
@@ -78,6 +79,12 @@ halmoret_variant toC(const Variant& v) {
 
 void requireArgument(const void* pointer, const char* function, const char* name) {
   if (!pointer) throw Error(errc::InvalidCall, std::string(function) + ": " + name + " is NULL");
+}
+
+bool mayProceed() {
+  const Status thread = onApplicationThread();
+  if (!thread) record(thread);  // a success leaves the last call's error as it is
+  return thread.ok();
 }
 
 std::int32_t record(const Status& status) {
@@ -137,14 +144,27 @@ int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, con
   });
 }
 
+int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid) {
+  if (clsid) *clsid = halmoret_variant{};
+  return c::run([&] {
+    c::requireArgument(prog_id, "halmoret_clsid_from_progid", "prog_id");
+    c::requireArgument(clsid, "halmoret_clsid_from_progid", "clsid");
+    *clsid = c::toC(Variant(ClsidFromProgId(prog_id).value()));
+  });
+}
+
+int32_t halmoret_version(void) { return HALMORET_VERSION_NUMBER; }
+
 halmoret_object* halmoret_add_ref(halmoret_object* object) {
-  if (!object) return nullptr;
+  if (!object || !c::mayProceed()) return nullptr;
   halmoret_object* copy = new (std::nothrow) halmoret_object{object->ptr};
   if (!copy) c::record(Error(errc::OutOfMemory));
   return copy;
 }
 
-void halmoret_release(halmoret_object* object) { delete object; }
+void halmoret_release(halmoret_object* object) {
+  if (object && c::mayProceed()) delete object;
+}
 
 halmoret_variant halmoret_variant_i2(int16_t value) { return c::toC(Variant(value)); }
 halmoret_variant halmoret_variant_i4(int32_t value) { return c::toC(Variant(value)); }

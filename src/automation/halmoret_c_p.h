@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "automation/application_thread_p.h"
 #include <halmoret/automation/result.h>
 
 namespace halmoret::automation::c {
@@ -16,10 +17,16 @@ void requireArgument(const void* pointer, const char* function, const char* name
 // Records the outcome for this thread; 0 or the error's number.
 std::int32_t record(const Status& status);
 
-// Runs `body`, catching every error, and records its outcome.
+// Runs `body` on the application's thread, catching every error, and
+// records its outcome; off that thread it records the thread error instead.
 template <class F>
 std::int32_t run(F&& body) {
+  if (Status thread = onApplicationThread(); !thread) return record(thread);
   return record(guardVoid(std::forward<F>(body)));
 }
+
+// For a function that returns nothing: true on the application's thread,
+// else false with the thread error recorded.
+bool mayProceed();
 
 }  // namespace halmoret::automation::c

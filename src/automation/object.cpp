@@ -1,5 +1,8 @@
 #include <halmoret/automation/object.h>
 
+#include "automation/application_thread_p.h"
+#include "automation/nested_calls_p.h"
+
 namespace halmoret::automation {
 
 std::vector<const InterfaceInfo*> Object::interfaces() const {
@@ -25,7 +28,23 @@ void Object::implement(const InterfaceInfo& info, std::vector<std::pair<std::str
   bound_.push_back(std::move(bound));
 }
 
+namespace {
+
+// On the application's thread, and not nested too deep: a host that calls
+// back in from every callback would otherwise recurse until the stack
+// overflows.
+Status mayCall() {
+  if (Status thread = onApplicationThread(); !thread) return thread;
+  if (nestedCalls() < MaxNestedCalls) return Done{};
+  return Error(errc::OutOfStack, "Out of stack space: calls into objects are nested more than " +
+                                     std::to_string(MaxNestedCalls) + " deep");
+}
+
+}  // namespace
+
 Result<Variant> Object::invoke(std::string_view member, Args args) {
+  if (Status allowed = mayCall(); !allowed) return allowed.error();
+  const NestedCall counted;  // declared first: the object below ends before put-off work runs
   const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
   for (const Bound& b : bound_)
     if (const MemberInfo* m = b.info->find(member)) return call(b, *m, args);
@@ -33,6 +52,8 @@ Result<Variant> Object::invoke(std::string_view member, Args args) {
 }
 
 Result<Variant> Object::invoke(std::string_view interfaceName, std::string_view member, Args args) {
+  if (Status allowed = mayCall(); !allowed) return allowed.error();
+  const NestedCall counted;
   const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
   for (const Bound& b : bound_) {
     if (b.info->name != interfaceName && b.info->iid != interfaceName) continue;

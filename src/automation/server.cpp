@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 
 #include <halmoret/automation/registry.h>
@@ -121,6 +122,11 @@ std::int32_t Server::getClassObject(const char* clsid, void** factory, char* tex
   }
   return report(Error(errc::CannotCreate, std::string("class ") + clsid + " is not offered by this module"), text,
                 size);
+}
+
+std::int32_t Server::reportCurrentException(char* text, std::size_t size) noexcept {
+  const Status status = guardVoid([] { std::rethrow_exception(std::current_exception()); });
+  return report(status.error(), text, size);
 }
 
 std::int32_t Server::canUnloadNow() const { return *impl_->live == 0 ? 1 : 0; }

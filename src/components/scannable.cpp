@@ -49,6 +49,7 @@ Scannable::~Scannable() {
 }
 
 std::shared_ptr<window::FrmHalmoret> Scannable::window() const {
+  // Closed by CloseVK, or unloaded with the application.
   if (!frmObj || frmObj->closed()) throw core::windowClosed();
   return frmObj;
 }

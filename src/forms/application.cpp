@@ -4,11 +4,18 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <halmoret/automation/error.h>
+#include "automation/application_thread_p.h"
+#include "automation/nested_calls_p.h"
+#include "forms/application_p.h"
+#include "forms/handle_table_p.h"
+
 namespace halmoret::forms {
 
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
+bool closing = false;  // see applicationClosing
 
 // Window systems without stacking or size hints (the offscreen one) say so
 // at every raise; that says nothing about the program, so it is not passed on.
@@ -19,28 +26,53 @@ void dropUnsupportedNotices(QtMsgType type, const QMessageLogContext& context, c
 
 }  // namespace
 
+bool applicationClosing() { return closing; }
+
 struct Application::Impl {
   std::unique_ptr<QApplication> owned;
 };
 
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>()) {
+  automation::onApplicationThread().value();
+  if (closing)
+    throw automation::Error(automation::errc::InvalidCall,
+                            "the application is closing: open it again once the call that closed it has returned");
   if (qApp) return;
   previousHandler = qInstallMessageHandler(dropUnsupportedNotices);
   impl_->owned = std::make_unique<QApplication>(argc, argv);
 }
 
 Application::~Application() {
-  // Widgets whose deletion was put off while a handler ran.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (impl_->owned) {
-    impl_->owned.reset();
-    qInstallMessageHandler(previousHandler);
+  if (!impl_->owned) {
+    // Widgets whose deletion was put off while a handler ran.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return;
   }
+  // The windows go first, so that keyboards that outlive the application
+  // find them closed. Qt's application itself cannot go while a call runs
+  // (a host's callback that closes it from inside a keyboard's call, or from
+  // an event it is delivering): the event loops are told to return, and it
+  // goes once the outermost call has.
+  unloadEveryForm();
+  closing = true;
+  std::shared_ptr<QApplication> application(impl_->owned.release());
+  if (automation::nestedCalls() > 0) QCoreApplication::exit(0);
+  automation::afterOutermostCall([application]() mutable {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    application.reset();
+    qInstallMessageHandler(previousHandler);
+    closing = false;
+  });
 }
 
-int Application::exec() { return QApplication::exec(); }
+int Application::exec() {
+  const automation::NestedCall nested;
+  return QApplication::exec();
+}
 
 void runEventLoop(int milliseconds) {
+  if (!qApp || closing) return;
+  const automation::NestedCall nested;  // before the loop: it ends after the loop is gone
   if (milliseconds <= 0) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -6,6 +6,7 @@
 
 #include <halmoret/automation/error.h>
 #include "forms/accessibility_p.h"
+#include "forms/application_p.h"
 #include "forms/controls_p.h"
 #include "forms/form_p.h"
 #include "forms/handle_table_p.h"
@@ -49,7 +50,8 @@ Error hiddenFocus(const std::string& target, const std::string& why) {
 Form::Impl::Impl(std::string formName, std::string formCaption, std::int16_t style, Twips clientWidth,
                  Twips clientHeight)
     : name(std::move(formName)), caption(std::move(formCaption)), borderStyle(style) {
-  if (!qApp) throw Error(errc::InvalidCall, "form " + name + ": no Qt application is running");
+  if (!qApp || applicationClosing())
+    throw Error(errc::InvalidCall, "form " + name + ": no application is open (it was never opened, or it is closed)");
   requireBorderStyle(name, style);
   outer = Rect{0, 0, clientWidth + NonClientWidth, clientHeight + NonClientHeight};
   widget = new FormWidget(this);
@@ -66,7 +68,7 @@ Form::Impl::Impl(std::string formName, std::string formCaption, std::int16_t sty
 Form::Impl::~Impl() { unload(); }
 
 void Form::Impl::requireAlive() const {
-  if (state == State::Unloaded) throw Error(errc::ObjectNotSet, "the form " + name + " is unloaded");
+  if (state == State::Unloaded || !widget) throw Error(errc::ObjectNotSet, "the form " + name + " is unloaded");
 }
 
 void Form::Impl::ensureLoaded() {

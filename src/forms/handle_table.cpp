@@ -1,6 +1,7 @@
 #include "forms/handle_table_p.h"
 
 #include <map>
+#include <vector>
 
 #include "forms/form_p.h"
 
@@ -35,6 +36,12 @@ Form::Impl* formOfHandle(WindowHandle handle) {
   const auto& forms = table().forms;
   const auto it = forms.find(handle);
   return it == forms.end() ? nullptr : it->second;
+}
+
+void unloadEveryForm() {
+  std::vector<Form::Impl*> loaded;  // unloading takes a form out of the table
+  for (const auto& [handle, form] : table().forms) loaded.push_back(form);
+  for (Form::Impl* form : loaded) form->unload();
 }
 
 Form* formFromHandle(WindowHandle window) {

@@ -12,5 +12,8 @@ WindowHandle registerHandle(Form::Impl& form);
 void unregisterHandle(WindowHandle handle);
 // nullptr for an unknown handle.
 Form::Impl* formOfHandle(WindowHandle handle);
+// Unloads every form of the process, as the application ends: a keyboard
+// that outlives it finds its window closed instead of a deleted widget.
+void unloadEveryForm();
 
 }  // namespace halmoret::forms

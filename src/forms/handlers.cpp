@@ -5,6 +5,7 @@
 
 #include <halmoret/automation/error.h>
 #include <halmoret/automation/events.h>
+#include "automation/nested_calls_p.h"
 
 namespace halmoret::forms {
 
@@ -34,6 +35,7 @@ void runHandler(const std::function<void()>& handler, std::string_view where) {
   if (!handler) return;
   const std::function<void()> call = handler;  // the owner may go while it runs
   const RunningHandler counted;
+  const automation::NestedCall nested;
   // Nothing may pass from here into Qt's event loop, which cannot unwind.
   try {
     call();

@@ -90,11 +90,13 @@ constexpr ComponentClass componentClasses[] = {
 
 HostKit::HostKit(Callbacks callbacks) : callbacks_(std::make_shared<const Callbacks>(std::move(callbacks))) {
   for (const ComponentClass& c : componentClasses)
-    ClassTable::process().add({c.progId, c.clsid, [create = c.create, shared = callbacks_] { return create(shared); }});
+    registrations_.push_back(ClassTable::process().add(
+        {c.progId, c.clsid, [create = c.create, shared = callbacks_] { return create(shared); }}));
 }
 
 HostKit::~HostKit() {
-  for (const ComponentClass& c : componentClasses) ClassTable::process().remove(c.progId);
+  for (std::size_t i = 0; i < registrations_.size(); ++i)
+    ClassTable::process().remove(componentClasses[i].progId, registrations_[i]);
 }
 
 }  // namespace halmoret::hostkit

@@ -2,7 +2,9 @@
 // nonzero return becomes the error that fails the call.
 #include <halmoret/hostkit/host_kit_c.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "automation/halmoret_c_p.h"
 #include <halmoret/hostkit/host_kit.h>
@@ -23,6 +25,25 @@ void check(std::int32_t number) {
 std::function<void(const std::string&)> withIdentity(void* context, std::int32_t (*callback)(void*, const char*)) {
   if (!callback) return {};
   return [context, callback](const std::string& id) { check(callback(context, id.c_str())); };
+}
+
+// The host's structure as this library knows it: what an older, smaller one
+// has no room for stays NULL.
+halmoret_host_callbacks known(const halmoret_host_callbacks& given) {
+  const std::size_t size = given.size;
+  const auto refuse = [&](const std::string& why) {
+    return automation::Error(automation::errc::InvalidCall,
+                             "halmoret_host_kit_open: callbacks->size is " + std::to_string(size) + ", " + why);
+  };
+  if (size < HALMORET_HOST_CALLBACKS_MIN_SIZE)
+    throw refuse("below the smallest structure (" + std::to_string(HALMORET_HOST_CALLBACKS_MIN_SIZE) +
+                 "): set it to sizeof(halmoret_host_callbacks)");
+  if (size > sizeof(halmoret_host_callbacks))
+    throw refuse("larger than this library's structure (" + std::to_string(sizeof(halmoret_host_callbacks)) +
+                 "): the host was built for a newer release");
+  halmoret_host_callbacks out{};
+  std::memcpy(&out, &given, size);
+  return out;
 }
 
 Callbacks fromC(const halmoret_host_callbacks& c) {
@@ -53,10 +74,12 @@ int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks, halmore
   return automation::c::run([&] {
     automation::c::requireArgument(callbacks, "halmoret_host_kit_open", "callbacks");
     automation::c::requireArgument(kit, "halmoret_host_kit_open", "kit");
-    *kit = new halmoret_host_kit{hostkit::HostKit(hostkit::fromC(*callbacks))};
+    *kit = new halmoret_host_kit{hostkit::HostKit(hostkit::fromC(hostkit::known(*callbacks)))};
   });
 }
 
-void halmoret_host_kit_close(halmoret_host_kit* kit) { delete kit; }
+void halmoret_host_kit_close(halmoret_host_kit* kit) {
+  if (kit && halmoret::automation::c::mayProceed()) delete kit;
+}
 
 }  // extern "C"

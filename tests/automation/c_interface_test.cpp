@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/halmoret_c.h>
@@ -176,6 +178,12 @@ TEST_F(CInterface, FailuresAreTheRuntimesErrors) {
        "halmoret_create_object: prog_id is NULL", true},
       {"NULL object out", [&](halmoret_variant*) { return halmoret_create_object("Test.Probe", nullptr); },
        errc::InvalidCall, "halmoret_create_object: object is NULL", true},
+      {"identity of an unknown ProgID", [&](halmoret_variant* r) { return halmoret_clsid_from_progid("Nobody.Here", r); },
+       errc::CannotCreate, ClsidFromProgId("Nobody.Here").error().description()},
+      {"identity of a NULL ProgID", [&](halmoret_variant* r) { return halmoret_clsid_from_progid(nullptr, r); },
+       errc::InvalidCall, "halmoret_clsid_from_progid: prog_id is NULL"},
+      {"identity put nowhere", [&](halmoret_variant*) { return halmoret_clsid_from_progid("Test.Probe", nullptr); },
+       errc::InvalidCall, "halmoret_clsid_from_progid: clsid is NULL", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,6 +201,59 @@ TEST_F(CInterface, FailuresAreTheRuntimesErrors) {
   EXPECT_EQ(halmoret_invoke(probe, nullptr, "Child", nullptr, 0, nullptr), 0);
   EXPECT_EQ(halmoret_error_number(), 0);
   EXPECT_STREQ(halmoret_error_text(), "");
+}
+
+TEST_F(CInterface, TheIdentityOfAProgIdIsAStringTheCallerOwns) {
+  halmoret_variant clsid = halmoret_variant_i2(7);
+  ASSERT_EQ(halmoret_clsid_from_progid("Test.Probe", &clsid), 0) << halmoret_error_text();
+  ASSERT_EQ(clsid.type, HALMORET_STRING);
+  EXPECT_STREQ(clsid.value.string, "{2C0A7E51-1111-4A2B-9C3D-000000000010}");
+  halmoret_variant_clear(&clsid);
+}
+
+// A host that drives an object from a second thread: every call, C and
+// C++, fails with the one thread error and changes nothing; the
+// application's thread goes on as before.
+TEST_F(CInterface, CallsFromAnotherThreadFailWithTheThreadError) {
+  ObjectPtr same = std::make_shared<Probe>();
+  const std::string text = "Called from a thread other than the application's";
+  struct Outcome {
+    const char* name;
+    std::int32_t number;
+    std::string text;
+  };
+  std::vector<Outcome> outcomes;
+  std::thread([&] {
+    auto cxx = [&](const char* name, const auto& result) {
+      outcomes.push_back({name, result.ok() ? 0 : result.error().number(),
+                          result.ok() ? "" : result.error().description()});
+    };
+    auto c = [&](const char* name, std::int32_t number) {
+      outcomes.push_back({name, number, halmoret_error_text()});
+    };
+    cxx("CreateObject", CreateObject("Test.Probe"));
+    cxx("ClsidFromProgId", ClsidFromProgId("Test.Probe"));
+    cxx("invoke", same->invoke("Child", {}));
+    cxx("invoke of an interface", same->invoke("_Probe", "Child", {}));
+    halmoret_object* made = nullptr;
+    c("halmoret_create_object", halmoret_create_object("Test.Probe", &made));
+    halmoret_variant result = halmoret_variant_i2(1);
+    c("halmoret_invoke", halmoret_invoke(probe, nullptr, "Child", nullptr, 0, &result));
+    c("halmoret_clsid_from_progid", halmoret_clsid_from_progid("Test.Probe", &result));
+    halmoret_object* second = halmoret_add_ref(probe);
+    c("halmoret_add_ref", second ? 0 : halmoret_error_number());
+    halmoret_release(probe);  // refused: the reference stays
+    c("halmoret_release", halmoret_error_number());
+  }).join();
+  for (const Outcome& o : outcomes) {
+    SCOPED_TRACE(o.name);
+    EXPECT_EQ(o.number, HALMORET_E_WRONG_THREAD);
+    EXPECT_EQ(o.text, text);
+  }
+  EXPECT_EQ(alive, 2);
+  halmoret_variant child;
+  ASSERT_EQ(halmoret_invoke(probe, nullptr, "Child", nullptr, 0, &child), 0) << halmoret_error_text();
+  halmoret_variant_clear(&child);
 }
 
 TEST(CInterfaceValues, ClearingFreesWhatTheVariantOwnsAndIgnoresNull) {

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <halmoret/automation/error.h>
@@ -56,6 +57,45 @@ TEST_F(EntryPoints, GetClassObjectAnswersEveryArgumentWithANumberAndAText) {
   }
   // Without room for a text the number alone answers.
   EXPECT_EQ(getClassObject_(nullptr, nullptr, nullptr, 0), errc::InvalidCall);
+}
+
+// A module whose server throws an int as it is made: each entry point a
+// loader or a C host calls answers with 51 and a text, never unwinding into
+// its caller.
+TEST(EntryPointsOfAThrowingModule, AnswerWithAnErrorInsteadOfUnwinding) {
+  void* module = dlopen(FAKE_THROWING, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto entry = [&](const char* name) {
+    void* found = dlsym(module, name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  };
+  auto registerServer = reinterpret_cast<RegisterServerFn>(entry(RegisterServerEntry));
+  auto unregisterServer = reinterpret_cast<RegisterServerFn>(entry(UnregisterServerEntry));
+  auto getClassObject = reinterpret_cast<GetClassObjectFn>(entry(GetClassObjectEntry));
+  auto canUnloadNow = reinterpret_cast<CanUnloadNowFn>(entry(CanUnloadNowEntry));
+  ASSERT_TRUE(registerServer && unregisterServer && getClassObject && canUnloadNow);
+  const std::string unknownType = "Internal error: the call threw an exception of unknown type";
+  struct Row {
+    const char* name;
+    std::function<std::int32_t(char*, std::size_t)> call;
+  };
+  void* factory = &module;
+  const Row rows[] = {
+      {"register", registerServer},
+      {"unregister", unregisterServer},
+      {"get class object", [&](char* text, std::size_t size) {
+         return getClassObject("{F0000000-0000-4000-8000-000000000001}", &factory, text, size);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    char text[128] = "untouched";
+    EXPECT_EQ(row.call(text, sizeof text), errc::Internal);
+    EXPECT_EQ(std::string(text), unknownType);
+  }
+  EXPECT_EQ(factory, nullptr);
+  EXPECT_EQ(canUnloadNow(), 0);
 }
 
 }  // namespace

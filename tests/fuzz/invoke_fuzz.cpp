@@ -24,6 +24,7 @@
 #include "forms_testing/scripted_input.h"
 #include "window/layout.h"
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 #include "refhost/host_components.h"
 
 namespace {
@@ -36,34 +37,9 @@ using automation::MemberInfo;
 using automation::ObjectPtr;
 using automation::Variant;
 using automation::VarType;
+using fuzzing::Bytes;
 using fuzzing::violated;
 namespace errc = automation::errc;
-
-// The input, read from the front; past its end every read gives zeros.
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool empty() const { return size_ == 0; }
-  std::uint8_t byte() {
-    if (size_ == 0) return 0;
-    --size_;
-    return *data_++;
-  }
-  std::uint32_t bytes(int count) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < count; ++i) v = v << 8 | byte();
-    return v;
-  }
-  std::string text(std::size_t longest) {
-    std::string s(byte() % (longest + 1), '\0');
-    for (char& c : s) c = static_cast<char>(byte());
-    return s;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-};
 
 // Made once: the application, the host's components, the classes.
 struct Process {

@@ -3,7 +3,10 @@
  * host components by C callbacks, creates Halmoret.Scannable by ProgID, sets
  * the colours, runs three scan steps, a press and the sentence (arguments by
  * reference), and checks what its hub and sentence component heard, and that
- * the keyboard's and the host's errors reach it intact. */
+ * the keyboard's and the host's errors reach it intact. With
+ * --exit-without-closing it then returns from main holding the keyboard, the
+ * kit and the application, as a careless host does: the process must still
+ * exit with status 0. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -26,6 +29,9 @@ struct hub {
 };
 
 static int failures = 0;
+static halmoret_object* kept_keyboard;
+static halmoret_host_kit* kept_kit;
+static halmoret_variant kept_identity;
 
 #define CHECK(condition)                                                                                   \
   do {                                                                                                     \
@@ -54,7 +60,7 @@ static int32_t vk_pressed(void* context, const char* class_id) {
   hear(hub, "VKPressed %s", class_id);
   if (hub->fail_next_press) {
     hub->fail_next_press = 0;
-    return 440;
+    return HALMORET_E_FAILED;
   }
   return 0;
 }
@@ -102,12 +108,17 @@ int main(int argc, char** argv) {
   halmoret_arg colours[3];
   halmoret_arg test[2];
   halmoret_variant identity;
+  halmoret_variant runtime_identity;
   char expected[LineSize];
   int waited;
   int16_t step;
 
+  /* The library loaded is the one these headers describe, or a later minor. */
+  CHECK(halmoret_version() / 1000 == HALMORET_VERSION_MAJOR && halmoret_version() >= HALMORET_VERSION_NUMBER);
+
   memset(&hub, 0, sizeof hub);
   memset(&callbacks, 0, sizeof callbacks);
+  callbacks.size = sizeof callbacks;
   callbacks.context = &hub;
   callbacks.vk_init = vk_init;
   callbacks.vk_pressed = vk_pressed;
@@ -115,7 +126,7 @@ int main(int argc, char** argv) {
 
   CHECK(halmoret_application_open(&argc, argv) == 0);
   if (!register_module()) return 1;
-  CHECK(halmoret_host_kit_open(NULL, &kit) == 5);
+  CHECK(halmoret_host_kit_open(NULL, &kit) == HALMORET_E_INVALID_ARGUMENT);
   CHECK(strcmp(halmoret_error_text(), "halmoret_host_kit_open: callbacks is NULL") == 0);
   CHECK(halmoret_host_kit_open(&callbacks, &kit) == 0);
 
@@ -128,6 +139,12 @@ int main(int argc, char** argv) {
   halmoret_variant_clear(&progid.value);
   halmoret_release(utility);
   if (identity.type != HALMORET_STRING) return 1;
+  /* The runtime answers the same without the host's utility. */
+  CHECK(halmoret_clsid_from_progid("Halmoret.Publisher", &runtime_identity) == HALMORET_OK);
+  CHECK(runtime_identity.type == HALMORET_STRING && strcmp(runtime_identity.value.string, identity.value.string) == 0);
+  halmoret_variant_clear(&runtime_identity);
+  CHECK(halmoret_clsid_from_progid("Halmoret.Nothing", &runtime_identity) == HALMORET_E_CANNOT_CREATE);
+  CHECK(runtime_identity.type == HALMORET_EMPTY);
 
   CHECK(halmoret_create_object("Halmoret.Scannable", &keyboard) == 0);
   if (!keyboard) return 1;
@@ -159,11 +176,19 @@ int main(int argc, char** argv) {
 
   /* The hub's refusal is the keyboard's failure, and the runtime's checks hold. */
   hub.fail_next_press = 1;
-  CHECK(halmoret_invoke(keyboard, NULL, "frmObj_Pressed", NULL, 0, NULL) == 440);
+  CHECK(halmoret_invoke(keyboard, NULL, "frmObj_Pressed", NULL, 0, NULL) == HALMORET_E_FAILED);
   CHECK(strcmp(halmoret_error_text(), "Automation error") == 0);
-  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", colours, 2, NULL) == 450);
-  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", NULL, 3, NULL) == 5);
-  CHECK(halmoret_create_object("Halmoret.Nothing", &utility) == 429 && utility == NULL);
+  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", colours, 2, NULL) == HALMORET_E_WRONG_ARGUMENTS);
+  CHECK(halmoret_invoke(keyboard, "clsLindquay", "Timer", NULL, 3, NULL) == HALMORET_E_INVALID_ARGUMENT);
+  CHECK(halmoret_create_object("Halmoret.Nothing", &utility) == HALMORET_E_CANNOT_CREATE && utility == NULL);
+
+  if (argc > 1 && strcmp(argv[1], "--exit-without-closing") == 0) {
+    /* Held to the end, as a host holds them in its globals. */
+    kept_keyboard = keyboard;
+    kept_kit = kit;
+    kept_identity = identity;
+    return failures ? 1 : 0;
+  }
 
   halmoret_release(keyboard);
   halmoret_run_event_loop(0);

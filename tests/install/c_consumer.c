@@ -15,7 +15,7 @@ static int32_t pressed(void* context, const char* class_id) {
 
 int main(void) {
   char heard[64] = "";
-  halmoret_host_callbacks callbacks = {.context = heard, .vk_pressed = pressed};
+  halmoret_host_callbacks callbacks = {.size = sizeof callbacks, .context = heard, .vk_pressed = pressed};
   halmoret_host_kit* kit = NULL;
   halmoret_object* hub = NULL;
   int32_t status = halmoret_host_kit_open(&callbacks, &kit);

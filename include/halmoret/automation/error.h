@@ -9,25 +9,30 @@
 #include <string>
 #include <string_view>
 
+#include <halmoret/automation/error_numbers_c.h>
+
 namespace halmoret::automation {
 
 namespace errc {
-inline constexpr std::int32_t InvalidCall = 5;     // "Invalid procedure call or argument": a NULL, a relative path
-inline constexpr std::int32_t Overflow = 6;        // "Overflow"
-inline constexpr std::int32_t OutOfMemory = 7;     // "Out of memory"
-inline constexpr std::int32_t TypeMismatch = 13;   // "Type mismatch"
-inline constexpr std::int32_t Internal = 51;       // "Internal error"
-inline constexpr std::int32_t FileNotFound = 53;   // "File not found"
-inline constexpr std::int32_t PermissionDenied = 70;  // "Permission denied": not allowed, or not trusted
-inline constexpr std::int32_t PathFileAccess = 75;    // "Path/File access error": a file could not be read or written
-inline constexpr std::int32_t ObjectNotSet = 91;   // "Object variable not set"
-inline constexpr std::int32_t ObjectRequired = 424;
-inline constexpr std::int32_t CannotCreate = 429;  // no class under a ProgID, creation failed, a module of another ABI
-inline constexpr std::int32_t NoInterface = 430;   // object does not implement the interface asked for
-inline constexpr std::int32_t NoMember = 438;      // "Object doesn't support this property or method"
-inline constexpr std::int32_t WrongArguments = 450;
-inline constexpr std::int32_t BadFileFormat = 321; // a file that is not a registry or not a module
-inline constexpr std::int32_t Failed = 440;        // a host method reported failure
+/// The error numbers, from <halmoret/automation/error_numbers_c.h> (their one home, shared with C).
+inline constexpr std::int32_t InvalidCall = HALMORET_E_INVALID_ARGUMENT;  ///< a NULL, a relative path
+inline constexpr std::int32_t Overflow = HALMORET_E_OVERFLOW;
+inline constexpr std::int32_t OutOfMemory = HALMORET_E_OUT_OF_MEMORY;
+inline constexpr std::int32_t TypeMismatch = HALMORET_E_TYPE_MISMATCH;
+inline constexpr std::int32_t OutOfStack = HALMORET_E_OUT_OF_STACK;  ///< calls nested too deep
+inline constexpr std::int32_t Internal = HALMORET_E_INTERNAL;
+inline constexpr std::int32_t FileNotFound = HALMORET_E_FILE_NOT_FOUND;
+inline constexpr std::int32_t PermissionDenied = HALMORET_E_PERMISSION_DENIED;  ///< not allowed, or not trusted
+inline constexpr std::int32_t PathFileAccess = HALMORET_E_PATH_FILE_ACCESS;  ///< a file could not be read or written
+inline constexpr std::int32_t ObjectNotSet = HALMORET_E_OBJECT_NOT_SET;
+inline constexpr std::int32_t ObjectRequired = HALMORET_E_OBJECT_REQUIRED;
+inline constexpr std::int32_t CannotCreate = HALMORET_E_CANNOT_CREATE;  ///< no class, creation failed, another ABI
+inline constexpr std::int32_t NoInterface = HALMORET_E_NO_INTERFACE;  ///< the interface asked for is not implemented
+inline constexpr std::int32_t NoMember = HALMORET_E_NO_MEMBER;
+inline constexpr std::int32_t WrongArguments = HALMORET_E_WRONG_ARGUMENTS;
+inline constexpr std::int32_t BadFileFormat = HALMORET_E_BAD_FILE_FORMAT;  ///< not a registry or not a module
+inline constexpr std::int32_t Failed = HALMORET_E_FAILED;  ///< a host method reported failure
+inline constexpr std::int32_t WrongThread = HALMORET_E_WRONG_THREAD;  ///< not the application's thread
 }  // namespace errc
 
 // The standard text for an error number ("Type mismatch" for 13).

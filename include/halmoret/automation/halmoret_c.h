@@ -14,12 +14,30 @@
  *   halmoret_invoke(keyboard, "clsLindquay", "SetColor", colours, 3, NULL);
  *   halmoret_release(keyboard);
  *
- * One thread: every call is made on the host's user-interface thread.
+ * One thread: every call is made on the application's thread, the one that
+ * opened the application (halmoret_application_open) or, without one, first
+ * called the runtime. A call from any other thread fails with
+ * HALMORET_E_WRONG_THREAD (1000, "Called from a thread other than the
+ * application's") and does nothing; halmoret_add_ref then gives NULL and
+ * halmoret_release keeps the reference. The variant functions work on any
+ * thread (halmoret_variant_clear of an object releases it, as above); the
+ * last error is per thread.
  * Strings are UTF-8 and NUL-terminated.
  */
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include <halmoret/automation/error_numbers_c.h>
+#include <halmoret/version.h>
+
+/** The version these headers describe as one number, major * 1000 + minor (1002 for 1.2), to compare with
+ * halmoret_version(). */
+#define HALMORET_VERSION_NUMBER (HALMORET_VERSION_MAJOR * 1000 + HALMORET_VERSION_MINOR)
+
+/** How deep calls may be nested (a host's callback calling the keyboard, whose call calls the host, ...): the call
+ * one deeper fails with HALMORET_E_OUT_OF_STACK (28). Each keyboard call that calls the host back counts twice. */
+#define HALMORET_MAX_NESTED_CALLS 64
 
 #ifdef __cplusplus
 extern "C" {
@@ -62,9 +80,11 @@ typedef struct halmoret_arg {
 } halmoret_arg;
 
 /* Every function below that returns int32_t returns 0 on success or the
- * automation error number (429 "Can't create object", 438 no such member,
- * 450 wrong number of arguments, 13 type mismatch, 5 a NULL or bad argument,
- * 91 no object, ...), and records it for halmoret_error_number and
+ * automation error number, a HALMORET_E_ constant of
+ * <halmoret/automation/error_numbers_c.h> (429 "Can't create object", 438 no
+ * such member, 450 wrong number of arguments, 13 type mismatch, 5 a NULL or
+ * bad argument, 91 no object, 28 calls nested too deep, 1000 the wrong
+ * thread, ...), and records it for halmoret_error_number and
  * halmoret_error_text. */
 
 /* A new object of the class registered under `prog_id` (exact,
@@ -84,10 +104,33 @@ int32_t halmoret_create_object(const char* prog_id, halmoret_object** object);
 int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, const char* member,
                         halmoret_arg* args, size_t count, halmoret_variant* result);
 
-/* A second reference to the same object, or NULL for NULL; NULL, with
- * error 7, when out of memory. */
+/**
+ * The class identifier registered for `prog_id` (exact, case-sensitive), in the process's class table or else the
+ * registry of modules, as the C++ ClsidFromProgId gives it: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+ *
+ * On success *clsid is a HALMORET_STRING variant that belongs to the caller (halmoret_variant_clear frees it) and
+ * may be passed on as an argument; on failure it is HALMORET_EMPTY.
+ *
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) when `prog_id` or `clsid` is NULL; HALMORET_E_CANNOT_CREATE (429)
+ * naming the ProgID when no class is registered under it; the registry's error (70, 75, 321) when it cannot be
+ * read; HALMORET_E_WRONG_THREAD off the application's thread.
+ */
+int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid);
+
+/**
+ * The version of the library loaded at run time, as HALMORET_VERSION_NUMBER gives the headers' (1002 for 1.2).
+ * A host built against major version M works with any library of major M and a minor at least its own:
+ * `halmoret_version() / 1000 == HALMORET_VERSION_MAJOR && halmoret_version() >= HALMORET_VERSION_NUMBER`.
+ * Any thread, any time; never fails.
+ */
+int32_t halmoret_version(void);
+
+/** A second reference to the same object, or NULL for NULL; NULL, with error 7 (HALMORET_E_OUT_OF_MEMORY) when
+ * out of memory, or 1000 (HALMORET_E_WRONG_THREAD) off the application's thread. The caller releases it. */
 halmoret_object* halmoret_add_ref(halmoret_object* object);
-/* Releases one reference; the last one ends the object. NULL is ignored. */
+/** Releases one reference; the last one ends the object, or, inside one of the object's own calls (a callback),
+ * ends it when that call returns. NULL is ignored; off the application's thread nothing is released (error 1000).
+ * It does not change the last error otherwise. */
 void halmoret_release(halmoret_object* object);
 
 /* Values. halmoret_variant_string copies `text` (NULL is ""); on a failed

@@ -6,6 +6,12 @@
 // object holds a reference to itself for the length of each call it serves,
 // so a host that releases it from inside that call (a callback of the
 // object's own) ends it only when the call returns.
+//
+// Threads: one. Every call into the runtime is made on the application's
+// thread, the one that opened the application (forms::Application) or, in a
+// process without one, first called the runtime; invoke from any other
+// thread fails with errc::WrongThread (1000, "Called from a thread other
+// than the application's") and does nothing.
 
 #include <functional>
 #include <memory>
@@ -23,6 +29,12 @@
 
 namespace halmoret::automation {
 
+/// How deep calls into objects may be nested on the application's thread
+/// (invokes, counting the event loops and control handlers run inside them):
+/// the call one deeper fails with errc::OutOfStack (28) before it runs.
+/// Enough for any host's own nesting, far from the stack's end.
+inline constexpr int MaxNestedCalls = 64;
+
 class Object : public std::enable_shared_from_this<Object> {
  public:
   Object() = default;
@@ -36,15 +48,16 @@ class Object : public std::enable_shared_from_this<Object> {
   const InterfaceInfo* findInterface(std::string_view nameOrIid) const;
   bool supports(std::string_view nameOrIid) const { return findInterface(nameOrIid) != nullptr; }
 
-  // A member of the default interface, or else of the first implemented
-  // interface that has it. Fails with 438 when no interface has it, 450 for
-  // the wrong number of arguments, 13 when an argument cannot be converted
-  // to its parameter's type (or a by-reference one is not of that type),
-  // 6 when a number does not fit, or with the member's own error.
-  Result<Variant> invoke(std::string_view member, Args args);
-  // A member of one interface, named by its name or IID. Fails as above,
-  // and with 430 when the object does not implement that interface.
-  Result<Variant> invoke(std::string_view interfaceName, std::string_view member, Args args);
+  /// A member of the default interface, or else of the first implemented
+  /// interface that has it. Fails with 438 when no interface has it, 450 for
+  /// the wrong number of arguments, 13 when an argument cannot be converted
+  /// to its parameter's type (or a by-reference one is not of that type),
+  /// 6 when a number does not fit, 28 nested more than MaxNestedCalls deep,
+  /// 1000 off the application's thread, or with the member's own error.
+  [[nodiscard]] Result<Variant> invoke(std::string_view member, Args args);
+  /// A member of one interface, named by its name or IID. Fails as above,
+  /// and with 430 when the object does not implement that interface.
+  [[nodiscard]] Result<Variant> invoke(std::string_view interfaceName, std::string_view member, Args args);
 
  protected:
   // Receives arguments already checked against the member's description:

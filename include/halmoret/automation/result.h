@@ -11,8 +11,10 @@
 
 namespace halmoret::automation {
 
+/// A value of type T or the Error that took its place. [[nodiscard]]: a call
+/// whose Result is dropped has its failure dropped with it.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}
   Result(Error error) : state_(std::move(error)) {}
@@ -39,10 +41,11 @@ class Result {
 struct Done {};
 using Status = Result<Done>;
 
-// Runs `body` and turns a thrown Error, or any other exception, into the
-// result. The one place where exceptions stop.
+/// Runs `body` and turns a thrown Error, or any other exception (std::bad_alloc
+/// into 7, another std::exception into 51 with its what(), anything else into
+/// 51), into the result. The one place where exceptions stop.
 template <class F>
-auto guard(F&& body) -> Result<decltype(body())> {
+[[nodiscard]] auto guard(F&& body) -> Result<decltype(body())> {
   try {
     return Result<decltype(body())>(body());
   } catch (const Error& e) {
@@ -51,11 +54,15 @@ auto guard(F&& body) -> Result<decltype(body())> {
     return Error(errc::OutOfMemory);
   } catch (const std::exception& e) {
     return Error(errc::Internal, e.what());
+  } catch (...) {
+    // An int, a string, a struct of a host's: nothing to read, but it stops here too.
+    return Error(errc::Internal, "Internal error: the call threw an exception of unknown type");
   }
 }
 
+/// guard for a body that returns nothing: Done or the error.
 template <class F>
-Status guardVoid(F&& body) {
+[[nodiscard]] Status guardVoid(F&& body) {
   return guard([&] {
     body();
     return Done{};

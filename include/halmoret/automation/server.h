@@ -75,6 +75,12 @@ class Server {
   std::int32_t getClassObject(const char* clsid, void** factory, char* text, std::size_t size);
   std::int32_t canUnloadNow() const;
 
+  /// For HALMORET_SERVER's entry points, inside a `catch (...)`: the number of
+  /// the exception being handled (its own for an automation::Error, 7 for
+  /// std::bad_alloc, else 51), its description written into `text` as the
+  /// entry points write theirs. Never throws.
+  static std::int32_t reportCurrentException(char* text, std::size_t size) noexcept;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
@@ -84,6 +90,9 @@ class Server {
 
 #define HALMORET_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
 
+// Each entry point turns whatever its body throws (the module's class list
+// or type library failing to build, anything at all) into its error number
+// and text: nothing unwinds into the C caller.
 #define HALMORET_SERVER(classesExpression, typeLibraryExpression)                                            \
   namespace {                                                                                                \
   const char halmoretServerAnchor = 0;                                                                       \
@@ -93,15 +102,26 @@ class Server {
     return server;                                                                                           \
   }                                                                                                          \
   }                                                                                                          \
-  HALMORET_SERVER_EXPORT std::int32_t halmoret_register_server(char* text, std::size_t size) {               \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_register_server(char* text, std::size_t size) try {           \
     return halmoretServer().registerServer(text, size);                                                      \
+  } catch (...) {                                                                                            \
+    return ::halmoret::automation::Server::reportCurrentException(text, size);                               \
   }                                                                                                          \
-  HALMORET_SERVER_EXPORT std::int32_t halmoret_unregister_server(char* text, std::size_t size) {             \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_unregister_server(char* text, std::size_t size) try {         \
     return halmoretServer().unregisterServer(text, size);                                                    \
+  } catch (...) {                                                                                            \
+    return ::halmoret::automation::Server::reportCurrentException(text, size);                               \
   }                                                                                                          \
   HALMORET_SERVER_EXPORT std::int32_t halmoret_get_class_object(const char* clsid, void** factory,          \
-                                                                char* text, std::size_t size) {             \
+                                                                char* text, std::size_t size) try {         \
     return halmoretServer().getClassObject(clsid, factory, text, size);                                      \
+  } catch (...) {                                                                                            \
+    if (factory) *factory = nullptr;                                                                         \
+    return ::halmoret::automation::Server::reportCurrentException(text, size);                               \
   }                                                                                                          \
-  HALMORET_SERVER_EXPORT std::int32_t halmoret_can_unload_now() { return halmoretServer().canUnloadNow(); } \
+  HALMORET_SERVER_EXPORT std::int32_t halmoret_can_unload_now() try {                                        \
+    return halmoretServer().canUnloadNow();                                                                  \
+  } catch (...) {                                                                                            \
+    return 0; /* a module that cannot tell stays loaded */                                                   \
+  }                                                                                                          \
   HALMORET_SERVER_EXPORT std::int32_t halmoret_abi_version() { return ::halmoret::automation::RuntimeAbiVersion; }

@@ -6,6 +6,10 @@
  * open, and their timers tick and their windows take input only while the
  * host runs the event loop. Errors are reported as in
  * automation/halmoret_c.h.
+ *
+ * The thread that opens the application is the application's thread: every
+ * later call into the runtime, the host kit and the keyboards is made on it,
+ * and fails with HALMORET_E_WRONG_THREAD (1000) elsewhere.
  */
 
 #include <stdint.h>
@@ -14,17 +18,31 @@
 extern "C" {
 #endif
 
-/* Opens the application, unless one is open already. `argc` and `argv`, as
- * main received them, must outlive it; the window system is chosen as the
- * platform's defaults and QT_QPA_PLATFORM say ("offscreen" needs no display). */
+/**
+ * Opens the application, unless one is open already. `argc` and `argv`, as main received them, must outlive it;
+ * the window system is chosen as the platform's defaults and QT_QPA_PLATFORM say ("offscreen" needs no display).
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) for a NULL, argc below 1, or while a close from inside a call is
+ * still waiting for that call to return; HALMORET_E_WRONG_THREAD (1000) on a thread other than the one that first
+ * used the runtime.
+ */
 int32_t halmoret_application_open(int* argc, char** argv);
-/* Closes the application this interface opened; keyboards must be released
- * first. */
+/**
+ * Closes the application halmoret_application_open opened; nothing when none is open. Every keyboard window is
+ * closed first, so keyboards still held fail their calls with HALMORET_E_OBJECT_NOT_SET (91) and may be released
+ * later; new keyboards cannot be created (5). Called from inside a call (a callback of the host kit, a "quit" key),
+ * the event loops running return at once and the application ends when the outermost call has returned.
+ * A host need not call it: one that returns from main with the application open exits cleanly.
+ * On the application's thread only (elsewhere it does nothing).
+ */
 void halmoret_application_close(void);
 
-/* Runs the event loop for `milliseconds`, delivering input, timer ticks and
- * painting; 0 delivers what is pending and returns. */
-void halmoret_run_event_loop(int milliseconds);
+/**
+ * Runs the event loop for `milliseconds`, delivering input, timer ticks and painting; 0 delivers what is pending
+ * and returns. It returns early when a callback closes the application.
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) at once when no application is open;
+ * HALMORET_E_WRONG_THREAD off the application's thread.
+ */
+int32_t halmoret_run_event_loop(int milliseconds);
 
 #ifdef __cplusplus
 }

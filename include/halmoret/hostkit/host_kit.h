@@ -9,25 +9,28 @@
 //
 // The class-id utility answers from the process's class table and the
 // registry of modules (automation::ClsidFromProgId); a host gives it no
-// callback.
+// callback. Callbacks run on the application's thread (automation/object.h).
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <halmoret/automation/args.h>
 
 namespace halmoret::hostkit {
 
-// What the host does on each call. Arguments arrive as the keyboard sent
-// them (by value the kind and version, by reference the rest). An empty
-// callback accepts the call; a callback that throws automation::Error fails
-// it, and the keyboard's operation that made the call ends with that error.
+/// What the host does on each call. Arguments arrive as the keyboard sent
+/// them (by value the kind and version, by reference the rest). An empty
+/// callback accepts the call; a callback that throws automation::Error fails
+/// it, and the keyboard's operation that made the call ends with that error.
+/// Anything else it throws (an int, a std::string, any std::exception) fails
+/// the call with 51, the std::exception's what() as the text.
 struct Callbacks {
-  // Told of every call first, GetClassID included, before it is handled;
-  // throwing automation::Error from it fails the call unhandled.
+  /// Told of every call first, GetClassID included, before it is handled;
+  /// throwing automation::Error from it fails the call unhandled.
   std::function<void(std::string_view progId, std::string_view method, const automation::Args& args)> onCall = {};
 
   std::function<void(std::int16_t kind, const std::string& version, const std::string& classId)> VKInit = {};
@@ -37,9 +40,12 @@ struct Callbacks {
   std::function<void(const std::string& text, const std::string& classId)> Communicate = {};
 };
 
-// The three components stay registered while a HostKit lives; it replaces
-// any classes registered under their ProgIDs before, so one kit at a time.
-// Component objects that outlive the kit keep its callbacks.
+/// The three components stay registered while a HostKit lives. A kit replaces
+/// the classes registered under their ProgIDs before it, and its end removes
+/// only what it registered: after kit B replaced kit A, A's end leaves B's
+/// components working, and B's end leaves the ProgIDs unregistered.
+/// Component objects that outlive the kit keep its callbacks.
+/// Made, used and ended on the application's thread only.
 class HostKit {
  public:
   explicit HostKit(Callbacks callbacks);
@@ -49,6 +55,7 @@ class HostKit {
 
  private:
   std::shared_ptr<const Callbacks> callbacks_;
+  std::vector<std::uint64_t> registrations_;  // automation::ClassTable::Registration, one per component
 };
 
 }  // namespace halmoret::hostkit

@@ -5,27 +5,35 @@
  * "Pindrel.clsClassID", the keyboard-event hub "Wexmoor.clsWexmoor" and the
  * sentence component "Interface.Sentence", registered in one call, each
  * method calling the host's C callback. Errors are reported as in
- * automation/halmoret_c.h.
+ * automation/halmoret_c.h; the kit is opened, closed and called on the
+ * application's thread only (HALMORET_E_WRONG_THREAD elsewhere).
  *
  *   static int32_t pressed(void* context, const char* class_id) { select(context); return 0; }
- *   halmoret_host_callbacks callbacks = {.context = &host, .vk_pressed = pressed};
+ *   halmoret_host_callbacks callbacks = {.size = sizeof callbacks, .context = &host, .vk_pressed = pressed};
  *   halmoret_host_kit* kit;
  *   halmoret_host_kit_open(&callbacks, &kit);
  *   ... create and drive keyboards ...
  *   halmoret_host_kit_close(kit);
  */
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* What the host does on each call; strings are UTF-8 and valid for the
- * call only. Each callback returns 0 to accept the call or an automation
- * error number to fail it: the keyboard's operation that made the call ends
- * with that error. A NULL callback accepts the call. */
+/**
+ * What the host does on each call; strings are UTF-8 and valid for the call only. Each callback returns 0 to
+ * accept the call or an error number (HALMORET_E_...) to fail it: the keyboard's operation that made the call ends
+ * with that error. A NULL callback accepts the call. Callbacks run on the application's thread.
+ *
+ * `size` comes first and is set to sizeof(halmoret_host_callbacks) as the host was built: later releases add
+ * members at the end only, and accept the smaller structure of a host built before them, taking the callbacks it
+ * has no room for as NULL.
+ */
 typedef struct halmoret_host_callbacks {
+  size_t size;   /* sizeof(halmoret_host_callbacks); at least HALMORET_HOST_CALLBACKS_MIN_SIZE */
   void* context; /* handed to every callback */
   /* kind and version are the fixed 1 and "1.2.3.4. " */
   int32_t (*vk_init)(void* context, int16_t kind, const char* version, const char* class_id);
@@ -35,15 +43,24 @@ typedef struct halmoret_host_callbacks {
   int32_t (*communicate)(void* context, const char* text, const char* class_id);
 } halmoret_host_callbacks;
 
+/** The smallest `size` accepted: the structure up to and including `context`. */
+#define HALMORET_HOST_CALLBACKS_MIN_SIZE (offsetof(halmoret_host_callbacks, context) + sizeof(void*))
+
 typedef struct halmoret_host_kit halmoret_host_kit;
 
-/* Registers the three components, replacing any classes registered under
- * their ProgIDs before; the callbacks are copied. Returns 0, or 5 when
- * `callbacks` or `kit` is NULL, or 7 when out of memory; *kit is NULL on
- * failure. */
+/**
+ * Registers the three components, replacing any classes registered under their ProgIDs before; the callbacks are
+ * copied. *kit is NULL on failure.
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) when `callbacks` or `kit` is NULL, or when callbacks->size is 0, below
+ * HALMORET_HOST_CALLBACKS_MIN_SIZE or larger than this library's structure (a host built for a newer release),
+ * the text naming it; HALMORET_E_OUT_OF_MEMORY (7); HALMORET_E_WRONG_THREAD off the application's thread.
+ */
 int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks, halmoret_host_kit** kit);
-/* Unregisters them. Component objects still alive keep calling the
- * callbacks, so `context` must outlive them. NULL is ignored. */
+/**
+ * Unregisters the components this kit registered (not those of a kit opened after it under the same ProgIDs).
+ * Component objects still alive keep calling the callbacks, so `context` must outlive them. NULL is ignored.
+ * On the application's thread only (elsewhere it does nothing).
+ */
 void halmoret_host_kit_close(halmoret_host_kit* kit);
 
 #ifdef __cplusplus
