@@ -2,6 +2,7 @@
 
 #include <halmoret/automation/window_owner.h>
 #include "components/type_library.h"
+#include "core/window.h"
 #include <halmoret/host/configure_command.h>
 #include <halmoret/host/host_interfaces.h>
 #include <halmoret/host/host_services.h>
@@ -31,13 +32,19 @@ Activate::~Activate() {
   frmObj->unload();
 }
 
-std::int32_t Activate::WindowOwner_hWnd() { return static_cast<std::int32_t>(frmObj->nativeHandle()); }
+// Unloaded with the application: the host hears the keyboard's own error.
+window::FrmHalmoret& Activate::window() const {
+  if (frmObj->closed()) throw core::windowClosed();
+  return *frmObj;
+}
+
+std::int32_t Activate::WindowOwner_hWnd() { return static_cast<std::int32_t>(window().nativeHandle()); }
 
 void Activate::Configuration_Configure(const std::string& Data) {
   switch (host::configureCommand(Data)) {
-    case host::ConfigureCommand::Visible: frmObj->setVisible(true); break;
-    case host::ConfigureCommand::Invisible: frmObj->setVisible(false); break;
-    case host::ConfigureCommand::Resize: frmObj->ToggleToolWindow(); break;
+    case host::ConfigureCommand::Visible: window().setVisible(true); break;
+    case host::ConfigureCommand::Invisible: window().setVisible(false); break;
+    case host::ConfigureCommand::Resize: window().ToggleToolWindow(); break;
     case host::ConfigureCommand::Unknown: break;
   }
 }

@@ -26,6 +26,8 @@ class Activate final : public automation::Object {
   void Configuration_Configure(const std::string& Data);
   std::int32_t WindowOwner_hWnd();
   void frmObj_TestActivate(std::int16_t val, const std::string& str);
+  // The window, or error 91 once it is unloaded.
+  window::FrmHalmoret& window() const;
 
   std::string strClassID;
   std::unique_ptr<window::FrmHalmoret> frmObj;

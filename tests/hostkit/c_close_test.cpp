@@ -20,7 +20,7 @@
 #include "components/classes.h"
 #include <halmoret/forms/application_c.h>
 #include <halmoret/forms/form.h>
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include <halmoret/hostkit/host_kit_c.h>
 
 namespace halmoret {
