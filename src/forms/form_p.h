@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <halmoret/automation/error.h>
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 #include "forms/widgets_p.h"
 
 namespace halmoret::forms {
@@ -76,8 +76,8 @@ struct Form::Impl {
 // The failure of setFocus on `target` while it or its window is hidden.
 automation::Error hiddenFocus(const std::string& target, const std::string& why);
 
-// The state behind a form, for the kit's own files: a host, which sees only
-// forms/form.h, cannot reach it.
+// The state behind a form, for the kit's own files: the keyboard window,
+// which sees only forms/form.h, cannot reach it.
 struct FormAccess {
   static Form::Impl& impl(const Form& form) { return *form.impl_; }
 };

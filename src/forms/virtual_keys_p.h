@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include <halmoret/forms/virtual_keys.h>
+#include "forms/virtual_keys.h"
 
 namespace halmoret::forms {
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 

@@ -4,7 +4,7 @@
 // fails with errc::ObjectNotSet once the window is closed.
 
 #include "core/window.h"
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::window {
 

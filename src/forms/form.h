@@ -1,6 +1,8 @@
 #pragma once
 // The window kit: a form (top-level window) with frames, command buttons and
 // timers, positioned and sized in twips. Only the kit's .cpp files know Qt.
+// The kit's own and the keyboard window's (src/window, inside the module):
+// not installed, since a host needs only forms/application.h.
 //
 // A form loads at the first change of its position or size, or when it is
 // first shown; its load handler runs then, once. After unload() the form and
@@ -17,7 +19,7 @@
 #include <vector>
 
 #include <halmoret/automation/window_values.h>
-#include <halmoret/forms/twips.h>
+#include "forms/twips.h"
 
 namespace halmoret::forms {
 

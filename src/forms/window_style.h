@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 
