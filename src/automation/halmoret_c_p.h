@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <utility>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/result.h>
 
 namespace halmoret::automation::c {
 
 // Throws error 5, "FUNCTION: NAME is NULL", when `pointer` is null.
-void requireArgument(const void* pointer, const char* function, const char* name);
+HALMORET_AUTOMATION_EXPORT void requireArgument(const void* pointer, const char* function, const char* name);
 
 // Records the outcome for this thread; 0 or the error's number.
-std::int32_t record(const Status& status);
+HALMORET_AUTOMATION_EXPORT std::int32_t record(const Status& status);
 
 // Runs `body`, catching every error, and records its outcome.
 template <class F>

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <halmoret/automation/window_values.h>
+#include <halmoret/forms/forms_export.h>
 #include "forms/twips.h"
 
 namespace halmoret::forms {
@@ -42,7 +43,7 @@ struct Rect {
   Twips height = 0;
 };
 
-class Control {
+class HALMORET_FORMS_EXPORT Control {
  public:
   virtual ~Control() = default;
   virtual ControlKind kind() const = 0;
@@ -50,7 +51,7 @@ class Control {
 };
 
 // A control with a place on the form.
-class VisibleControl : public Control {
+class HALMORET_FORMS_EXPORT VisibleControl : public Control {
  public:
   virtual Rect geometry() const = 0;
   // The control's own Visible setting; true even while the form is hidden.
@@ -59,7 +60,7 @@ class VisibleControl : public Control {
 };
 
 // A plain coloured rectangle without caption.
-class Frame : public VisibleControl {
+class HALMORET_FORMS_EXPORT Frame : public VisibleControl {
  public:
   ControlKind kind() const final { return ControlKind::Frame; }
   virtual Colour backColor() const = 0;
@@ -69,7 +70,7 @@ class Frame : public VisibleControl {
 // A push button. Enter clicks it on press, Space on release, a mouse click as
 // usual; key-down and key-up reach their handlers with virtual-key codes
 // either way (key-down first, then the click for Enter).
-class CommandButton : public VisibleControl {
+class HALMORET_FORMS_EXPORT CommandButton : public VisibleControl {
  public:
   ControlKind kind() const final { return ControlKind::CommandButton; }
   virtual const std::string& caption() const = 0;
@@ -82,7 +83,7 @@ class CommandButton : public VisibleControl {
 };
 
 // Ticks every interval while enabled.
-class Timer : public Control {
+class HALMORET_FORMS_EXPORT Timer : public Control {
  public:
   ControlKind kind() const final { return ControlKind::Timer; }
   virtual int interval() const = 0;  // milliseconds
@@ -92,7 +93,7 @@ class Timer : public Control {
   virtual void onTick(std::function<void()> handler) = 0;
 };
 
-class Form {
+class HALMORET_FORMS_EXPORT Form {
  public:
   // Needs a running Qt application (see forms/application.h). The outer size
   // starts at the client size plus the non-client metrics.
@@ -167,6 +168,6 @@ class Form {
 
 // The form whose native handle is `window`; nullptr for an unknown handle,
 // as after the form's unload.
-Form* formFromHandle(WindowHandle window);
+HALMORET_FORMS_EXPORT Form* formFromHandle(WindowHandle window);
 
 }  // namespace halmoret::forms

@@ -18,14 +18,16 @@ namespace halmoret::forms {
 
 class ButtonImpl;
 
-struct Form::Impl {
+// Not exported, though nested in an exported class: the kit's own, but for
+// the two members that inline code of the scripted input and the tests calls.
+struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   enum class State { Designed, Loaded, Unloaded };
 
   Impl(std::string name, std::string caption, std::int16_t borderStyle, Twips width, Twips height);
   ~Impl();
 
   // Throws errc::ObjectNotSet once the form is unloaded.
-  void requireAlive() const;
+  HALMORET_FORMS_EXPORT void requireAlive() const;
   void ensureLoaded();
   void unload();
   // What the window system's close request comes to; see onCloseRequest.
@@ -50,7 +52,7 @@ struct Form::Impl {
   // window system has not reported yet.
   void reactivate();
 
-  bool toolWindow() const;
+  HALMORET_FORMS_EXPORT bool toolWindow() const;
   void setToolWindow(bool on);
 
   Form* form = nullptr;  // the public face

@@ -16,8 +16,8 @@ inline QWidget* widgetOf(const Form& form) { return FormAccess::impl(form).widge
 // The widget of a frame or button; nullptr for a timer or an unknown name.
 inline QWidget* widgetOf(const Form& form, std::string_view control) {
   Control* c = form.find(control);
-  if (auto* frame = dynamic_cast<FrameImpl*>(c)) return frame->widget();
-  if (auto* button = dynamic_cast<ButtonImpl*>(c)) return button->widget();
+  if (auto* frame = frameImpl(c)) return frame->widget();
+  if (auto* button = buttonImpl(c)) return button->widget();
   return nullptr;
 }
 

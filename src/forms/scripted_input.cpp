@@ -20,7 +20,7 @@ namespace errc = automation::errc;
 namespace {
 
 ButtonImpl& buttonFor(Form& form, std::string_view control, std::string_view action) {
-  auto* button = dynamic_cast<ButtonImpl*>(form.find(control));
+  auto* button = buttonImpl(form.find(control));
   if (!button)
     throw Error(errc::InvalidCall, std::string(action) + ": " + form.name() + " has no button named " +
                                        std::string(control));

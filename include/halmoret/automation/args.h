@@ -4,11 +4,12 @@
 
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/variant.h>
 
 namespace halmoret::automation {
 
-class Arg {
+class HALMORET_AUTOMATION_EXPORT Arg {
  public:
   static Arg byValue(Variant value) { return Arg(std::move(value), nullptr); }
   static Arg byRef(Variant& variable) { return Arg({}, &variable); }
@@ -30,6 +31,6 @@ class Arg {
 using Args = std::vector<Arg>;
 
 // `i2 1, s "1.2.3.4. ", &s "{...}"`
-std::string describe(const Args& args);
+HALMORET_AUTOMATION_EXPORT std::string describe(const Args& args);
 
 }  // namespace halmoret::automation

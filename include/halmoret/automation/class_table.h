@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/object.h>
 #include <halmoret/automation/result.h>
 
@@ -20,7 +21,7 @@ struct ClassInfo {
   std::function<ObjectPtr()> create;
 };
 
-class ClassTable {
+class HALMORET_AUTOMATION_EXPORT ClassTable {
  public:
   // The process's own table.
   static ClassTable& process();
@@ -41,10 +42,10 @@ class ClassTable {
 // no class is registered, with the registry's error when it cannot be read
 // (Registry::load), with the loader's error when the module cannot be loaded
 // (Module::load), or with the class's own error when its creation fails.
-Result<ObjectPtr> CreateObject(std::string_view progId);
+HALMORET_AUTOMATION_EXPORT Result<ObjectPtr> CreateObject(std::string_view progId);
 
 // The CLSID registered for `progId`, in the process's table or else in the
 // registry; 429 naming the ProgID when there is none, or the registry's error.
-Result<std::string> ClsidFromProgId(std::string_view progId);
+HALMORET_AUTOMATION_EXPORT Result<std::string> ClsidFromProgId(std::string_view progId);
 
 }  // namespace halmoret::automation

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <halmoret/automation/automation_export.h>
+
 namespace halmoret::automation {
 
 namespace errc {
@@ -31,9 +33,9 @@ inline constexpr std::int32_t Failed = 440;        // a host method reported fai
 }  // namespace errc
 
 // The standard text for an error number ("Type mismatch" for 13).
-std::string_view standardDescription(std::int32_t number);
+HALMORET_AUTOMATION_EXPORT std::string_view standardDescription(std::int32_t number);
 
-class Error : public std::runtime_error {
+class HALMORET_AUTOMATION_EXPORT Error : public std::runtime_error {
  public:
   // An empty description takes the standard text for the number.
   explicit Error(std::int32_t number, std::string description = {});
@@ -47,6 +49,6 @@ class Error : public std::runtime_error {
 };
 
 // "error 13: Type mismatch"
-std::string toString(const Error& error);
+HALMORET_AUTOMATION_EXPORT std::string toString(const Error& error);
 
 }  // namespace halmoret::automation

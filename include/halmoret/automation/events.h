@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/args.h>
 #include <halmoret/automation/result.h>
 
@@ -13,7 +14,7 @@ namespace halmoret::automation {
 
 class Object;
 
-class EventSink {
+class HALMORET_AUTOMATION_EXPORT EventSink {
  public:
   virtual ~EventSink() = default;
   // Runs the handler for `event`, if there is one.
@@ -23,7 +24,7 @@ class EventSink {
 // Routes event E to the member `prefix_E` of an object's default or
 // implemented interfaces, the way a component names its handlers
 // (`frmObj_Navigate`). Events without such a member are ignored.
-class MemberSink final : public EventSink {
+class HALMORET_AUTOMATION_EXPORT MemberSink final : public EventSink {
  public:
   MemberSink(Object& owner, std::string prefix) : owner_(owner), prefix_(std::move(prefix)) {}
   Status handleEvent(std::string_view event, Args& args) override;
@@ -33,7 +34,7 @@ class MemberSink final : public EventSink {
   std::string prefix_;
 };
 
-class EventSource {
+class HALMORET_AUTOMATION_EXPORT EventSource {
  public:
   // The sink must outlive the connection; connect(nullptr) disconnects.
   void connect(EventSink* sink) noexcept { sink_ = sink; }
@@ -53,8 +54,8 @@ class EventSource {
 // `where` names the keyboard and the call. The default reporter writes one
 // line to standard error; a host may install its own.
 using UnhandledReporter = std::function<void(const Error& error, std::string_view where)>;
-void reportUnhandled(const Error& error, std::string_view where);
+HALMORET_AUTOMATION_EXPORT void reportUnhandled(const Error& error, std::string_view where);
 // Installs `reporter` (an empty function restores the default) and returns the previous one.
-UnhandledReporter setUnhandledReporter(UnhandledReporter reporter);
+HALMORET_AUTOMATION_EXPORT UnhandledReporter setUnhandledReporter(UnhandledReporter reporter);
 
 }  // namespace halmoret::automation

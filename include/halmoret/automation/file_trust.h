@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/error.h>
 
 namespace halmoret::automation {
@@ -13,7 +14,7 @@ namespace halmoret::automation {
 // The error for a failed file operation with `error` (an errno value):
 // 53 when the file is not there, 70 when access is denied, else 75.
 // `what` starts the description ("module /p/lib.so").
-Error fileError(int error, const std::string& what);
+HALMORET_AUTOMATION_EXPORT Error fileError(int error, const std::string& what);
 
 // The real path of the existing file `path`, once it and every folder on
 // the way to it from the root have passed these checks, as sshd and sudo
@@ -27,6 +28,6 @@ Error fileError(int error, const std::string& what);
 // owner can still replace what is in it.
 // Throws Error 70 naming `kind` ("module", "registry"), the file or folder
 // and the reason, or fileError() when the path cannot be resolved.
-std::filesystem::path trustedPath(const std::filesystem::path& path, std::string_view kind);
+HALMORET_AUTOMATION_EXPORT std::filesystem::path trustedPath(const std::filesystem::path& path, std::string_view kind);
 
 }  // namespace halmoret::automation

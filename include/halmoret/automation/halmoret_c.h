@@ -21,6 +21,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <halmoret/automation/automation_export.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -73,7 +75,7 @@ typedef struct halmoret_arg {
  * the registry or the module loader (53 no such file, 70 not permitted or
  * not trusted, 75 unreadable, 321 not a registry or not a module, 429 a
  * module of another runtime version). *object is NULL on failure. */
-int32_t halmoret_create_object(const char* prog_id, halmoret_object** object);
+HALMORET_AUTOMATION_EXPORT int32_t halmoret_create_object(const char* prog_id, halmoret_object** object);
 
 /* Invokes `member` of the interface named `interface_name` (a name or an
  * IID), or, when it is NULL, of the default interface or else the first
@@ -81,28 +83,29 @@ int32_t halmoret_create_object(const char* prog_id, halmoret_object** object);
  * when `count` is 0). On success *result, when `result` is not NULL, holds
  * the member's value (HALMORET_EMPTY for none) and belongs to the caller;
  * on failure it is HALMORET_EMPTY. */
-int32_t halmoret_invoke(halmoret_object* object, const char* interface_name, const char* member,
-                        halmoret_arg* args, size_t count, halmoret_variant* result);
+HALMORET_AUTOMATION_EXPORT int32_t halmoret_invoke(halmoret_object* object, const char* interface_name,
+                                                   const char* member, halmoret_arg* args, size_t count,
+                                                   halmoret_variant* result);
 
 /* A second reference to the same object, or NULL for NULL; NULL, with
  * error 7, when out of memory. */
-halmoret_object* halmoret_add_ref(halmoret_object* object);
+HALMORET_AUTOMATION_EXPORT halmoret_object* halmoret_add_ref(halmoret_object* object);
 /* Releases one reference; the last one ends the object. NULL is ignored. */
-void halmoret_release(halmoret_object* object);
+HALMORET_AUTOMATION_EXPORT void halmoret_release(halmoret_object* object);
 
 /* Values. halmoret_variant_string copies `text` (NULL is ""); on a failed
  * allocation it gives HALMORET_EMPTY and records error 7. */
-halmoret_variant halmoret_variant_i2(int16_t value);
-halmoret_variant halmoret_variant_i4(int32_t value);
-halmoret_variant halmoret_variant_bool(int value); /* nonzero is true (-1) */
-halmoret_variant halmoret_variant_string(const char* text);
+HALMORET_AUTOMATION_EXPORT halmoret_variant halmoret_variant_i2(int16_t value);
+HALMORET_AUTOMATION_EXPORT halmoret_variant halmoret_variant_i4(int32_t value);
+HALMORET_AUTOMATION_EXPORT halmoret_variant halmoret_variant_bool(int value); /* nonzero is true (-1) */
+HALMORET_AUTOMATION_EXPORT halmoret_variant halmoret_variant_string(const char* text);
 /* Frees what the variant holds and makes it HALMORET_EMPTY. NULL is ignored. */
-void halmoret_variant_clear(halmoret_variant* variant);
+HALMORET_AUTOMATION_EXPORT void halmoret_variant_clear(halmoret_variant* variant);
 
 /* The number of the last call's error on this thread (0 after a success),
  * and its text ("" after a success), valid until the next call. */
-int32_t halmoret_error_number(void);
-const char* halmoret_error_text(void);
+HALMORET_AUTOMATION_EXPORT int32_t halmoret_error_number(void);
+HALMORET_AUTOMATION_EXPORT const char* halmoret_error_text(void);
 
 #ifdef __cplusplus
 }

@@ -7,12 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/result.h>
 #include <halmoret/automation/server.h>
 
 namespace halmoret::automation {
 
-class Module {
+class HALMORET_AUTOMATION_EXPORT Module {
  public:
   // The module at `path`, which must be absolute. Fails with
   //   5   for a relative path,

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/args.h>
 #include <halmoret/automation/result.h>
 #include <halmoret/automation/type_info.h>
@@ -23,7 +24,7 @@
 
 namespace halmoret::automation {
 
-class Object : public std::enable_shared_from_this<Object> {
+class HALMORET_AUTOMATION_EXPORT Object : public std::enable_shared_from_this<Object> {
  public:
   Object() = default;
   Object(const Object&) = delete;

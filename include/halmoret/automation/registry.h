@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/result.h>
 #include <halmoret/automation/type_info.h>
 #include <halmoret/automation/type_library.h>
@@ -47,7 +48,7 @@ struct RegisteredTypeLibrary {
   bool operator==(const RegisteredTypeLibrary&) const = default;
 };
 
-class Registry {
+class HALMORET_AUTOMATION_EXPORT Registry {
  public:
   // HALMORET_REGISTRY when set, else $XDG_DATA_HOME/halmoret/registry.json,
   // else ~/.local/share/halmoret/registry.json. A relative HALMORET_REGISTRY

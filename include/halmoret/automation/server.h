@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/type_library.h>
 
@@ -48,7 +49,7 @@ using GetClassObjectFn = std::int32_t (*)(const char* clsid, void** factory, cha
 using CanUnloadNowFn = std::int32_t (*)();
 using AbiVersionFn = std::int32_t (*)();
 
-class ClassFactory {
+class HALMORET_AUTOMATION_EXPORT ClassFactory {
  public:
   virtual Result<ObjectPtr> createInstance() = 0;
 
@@ -57,7 +58,7 @@ class ClassFactory {
 };
 
 // What the entry points of one module do; HALMORET_SERVER keeps one per module.
-class Server {
+class HALMORET_AUTOMATION_EXPORT Server {
  public:
   // `anchor` is any address inside the module: registration records the
   // module's own absolute path, found from it.

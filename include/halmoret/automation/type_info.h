@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/variant.h>
 
 namespace halmoret::automation {
@@ -25,7 +26,7 @@ struct MemberInfo {
   bool operator==(const MemberInfo&) const = default;
 };
 
-struct InterfaceInfo {
+struct HALMORET_AUTOMATION_EXPORT InterfaceInfo {
   std::string name;
   std::string iid;  // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
   std::vector<MemberInfo> members;
@@ -37,6 +38,6 @@ struct InterfaceInfo {
 };
 
 // `Timer(ID i2, CLSID s, nType i2)`, `Navigate(&KeyCode i2)`
-std::string signature(const MemberInfo& member);
+HALMORET_AUTOMATION_EXPORT std::string signature(const MemberInfo& member);
 
 }  // namespace halmoret::automation

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/type_info.h>
 
 namespace halmoret::automation {
@@ -39,5 +40,5 @@ struct TypeLibrary {
 namespace halmoret::automation {
 // The runtime's own library of standard automation types, which every type
 // library references.
-const LibraryRef& standardLibrary();
+HALMORET_AUTOMATION_EXPORT const LibraryRef& standardLibrary();
 }  // namespace halmoret::automation

@@ -7,6 +7,8 @@
 #include <string>
 #include <variant>
 
+#include <halmoret/automation/automation_export.h>
+
 namespace halmoret::automation {
 
 class Object;
@@ -26,9 +28,9 @@ inline constexpr Bool16 toBool16(bool b) noexcept { return b ? True : False; }
 enum class VarType { Empty, I2, I4, Bool, String, Object };
 
 // "i2", "i4", "bool", "s", "obj", "empty"
-const char* typeName(VarType type);
+HALMORET_AUTOMATION_EXPORT const char* typeName(VarType type);
 
-class Variant {
+class HALMORET_AUTOMATION_EXPORT Variant {
  public:
   Variant() = default;
   Variant(std::int16_t v) : value_(v) {}

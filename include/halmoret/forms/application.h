@@ -5,9 +5,11 @@
 
 #include <memory>
 
+#include <halmoret/forms/forms_export.h>
+
 namespace halmoret::forms {
 
-class Application {
+class HALMORET_FORMS_EXPORT Application {
  public:
   // Creates the application unless one exists already; argc and argv must
   // outlive it.
@@ -26,6 +28,6 @@ class Application {
 
 // Runs the event loop for `milliseconds`, delivering input, timer ticks and
 // painting; 0 delivers what is pending and returns.
-void runEventLoop(int milliseconds);
+HALMORET_FORMS_EXPORT void runEventLoop(int milliseconds);
 
 }  // namespace halmoret::forms

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <halmoret/forms/forms_export.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -17,14 +19,14 @@ extern "C" {
 /* Opens the application, unless one is open already. `argc` and `argv`, as
  * main received them, must outlive it; the window system is chosen as the
  * platform's defaults and QT_QPA_PLATFORM say ("offscreen" needs no display). */
-int32_t halmoret_application_open(int* argc, char** argv);
+HALMORET_FORMS_EXPORT int32_t halmoret_application_open(int* argc, char** argv);
 /* Closes the application this interface opened; keyboards must be released
  * first. */
-void halmoret_application_close(void);
+HALMORET_FORMS_EXPORT void halmoret_application_close(void);
 
 /* Runs the event loop for `milliseconds`, delivering input, timer ticks and
  * painting; 0 delivers what is pending and returns. */
-void halmoret_run_event_loop(int milliseconds);
+HALMORET_FORMS_EXPORT void halmoret_run_event_loop(int milliseconds);
 
 #ifdef __cplusplus
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include <halmoret/automation/args.h>
+#include <halmoret/hostkit/hostkit_export.h>
 
 namespace halmoret::hostkit {
 
@@ -40,7 +41,7 @@ struct Callbacks {
 // The three components stay registered while a HostKit lives; it replaces
 // any classes registered under their ProgIDs before, so one kit at a time.
 // Component objects that outlive the kit keep its callbacks.
-class HostKit {
+class HALMORET_HOSTKIT_EXPORT HostKit {
  public:
   explicit HostKit(Callbacks callbacks);
   ~HostKit();

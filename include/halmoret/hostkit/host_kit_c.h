@@ -17,6 +17,8 @@
 
 #include <stdint.h>
 
+#include <halmoret/hostkit/hostkit_export.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -41,10 +43,11 @@ typedef struct halmoret_host_kit halmoret_host_kit;
  * their ProgIDs before; the callbacks are copied. Returns 0, or 5 when
  * `callbacks` or `kit` is NULL, or 7 when out of memory; *kit is NULL on
  * failure. */
-int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks, halmoret_host_kit** kit);
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks,
+                                                       halmoret_host_kit** kit);
 /* Unregisters them. Component objects still alive keep calling the
  * callbacks, so `context` must outlive them. NULL is ignored. */
-void halmoret_host_kit_close(halmoret_host_kit* kit);
+HALMORET_HOSTKIT_EXPORT void halmoret_host_kit_close(halmoret_host_kit* kit);
 
 #ifdef __cplusplus
 }
