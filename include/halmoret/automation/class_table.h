@@ -1,7 +1,11 @@
 #pragma once
-// The classes a process can create by ProgID: ProgID <-> CLSID <-> factory.
-// A host adds its own in-process classes here; CreateObject looks here first,
-// then in the per-user registry of modules.
+/// \file
+/// The classes a process can create by ProgID: ProgID <-> CLSID <-> factory.
+/// A host adds its own in-process classes here; CreateObject looks here first,
+/// then in the per-user registry of modules.
+///
+/// Threads: the table and CreateObject are used on the application's thread
+/// only, as every object they make.
 
 #include <functional>
 #include <string>
@@ -14,38 +18,45 @@
 
 namespace halmoret::automation {
 
+/// A class the process can create: its names and its factory.
 struct ClassInfo {
-  std::string progId;  // "Halmoret.Scannable"
-  std::string clsid;   // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-  // Creates an instance; throws Error when creation fails.
+  std::string progId;  ///< "Halmoret.Scannable"
+  std::string clsid;   ///< "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  /// Creates an instance, which the caller then owns (shares); throws Error
+  /// when creation fails.
   std::function<ObjectPtr()> create;
 };
 
+/// The classes registered in this process, by ProgID.
 class HALMORET_AUTOMATION_EXPORT ClassTable {
  public:
-  // The process's own table.
+  /// The process's own table, which lives as long as the process.
   static ClassTable& process();
 
-  // Replaces an entry with the same ProgID.
+  /// Adds `info`, replacing an entry with the same ProgID.
   void add(ClassInfo info);
+  /// Removes the entry of `progId` (exact, case-sensitive), if there is one.
   void remove(std::string_view progId);
+  /// The entry of `progId` (exact, case-sensitive), or nullptr. The pointer
+  /// is the table's, valid until the table next changes.
   const ClassInfo* findByProgId(std::string_view progId) const;
+  /// A copy of every entry, in the order they were added.
   std::vector<ClassInfo> entries() const { return classes_; }
 
  private:
   std::vector<ClassInfo> classes_;
 };
 
-// A new object of the class registered under `progId` (exact, case-sensitive),
-// in the process's table or else in the per-user registry (automation/registry.h),
-// whose module is loaded on first use. Fails with 429 naming the ProgID when
-// no class is registered, with the registry's error when it cannot be read
-// (Registry::load), with the loader's error when the module cannot be loaded
-// (Module::load), or with the class's own error when its creation fails.
+/// A new object of the class registered under `progId` (exact, case-sensitive),
+/// in the process's table or else in the per-user registry (automation/registry.h),
+/// whose module is loaded on first use. Fails with 429 naming the ProgID when
+/// no class is registered, with the registry's error when it cannot be read
+/// (Registry::load), with the loader's error when the module cannot be loaded
+/// (Module::load), or with the class's own error when its creation fails.
 HALMORET_AUTOMATION_EXPORT Result<ObjectPtr> CreateObject(std::string_view progId);
 
-// The CLSID registered for `progId`, in the process's table or else in the
-// registry; 429 naming the ProgID when there is none, or the registry's error.
+/// The CLSID registered for `progId`, in the process's table or else in the
+/// registry; 429 naming the ProgID when there is none, or the registry's error.
 HALMORET_AUTOMATION_EXPORT Result<std::string> ClsidFromProgId(std::string_view progId);
 
 }  // namespace halmoret::automation

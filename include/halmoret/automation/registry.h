@@ -1,8 +1,12 @@
 #pragma once
-// The per-user registry of in-process servers: which module offers which
-// class, the interfaces those classes expose and the modules' type libraries.
-// It is one JSON file; CreateObject and ClsidFromProgId fall back to it when
-// the process's own class table has no entry.
+/// \file
+/// The per-user registry of in-process servers: which module offers which
+/// class, the interfaces those classes expose and the modules' type libraries.
+/// It is one JSON file; CreateObject and ClsidFromProgId fall back to it when
+/// the process's own class table has no entry.
+///
+/// Threads: on the application's thread only, as the whole runtime; other
+/// processes may read and write the same file at the same time (see update).
 
 #include <filesystem>
 #include <functional>
@@ -18,91 +22,104 @@
 
 namespace halmoret::automation {
 
+/// A class as the registry records it.
 struct RegisteredClass {
-  std::string clsid;
-  std::string progId;
-  std::string name;                     // "Scannable"
-  std::string library;                  // absolute path of the module
-  std::string threading = "Apartment";
-  std::string typeLibrary;              // GUID of the type library describing it
-  std::vector<std::string> interfaces;  // IIDs, the default one first
+  std::string clsid;                    ///< "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  std::string progId;                   ///< "Halmoret.Scannable"
+  std::string name;                     ///< "Scannable"
+  std::string library;                  ///< absolute path of the module
+  std::string threading = "Apartment";  ///< the threading model recorded for the class
+  std::string typeLibrary;              ///< GUID of the type library describing it
+  std::vector<std::string> interfaces;  ///< IIDs, the default one first
 
-  bool operator==(const RegisteredClass&) const = default;
+  bool operator==(const RegisteredClass&) const = default;  ///< Equal in every member.
 };
 
+/// An interface as the registry records it.
 struct RegisteredInterface {
-  InterfaceInfo info;
-  std::string library;  // the module that registered it
+  InterfaceInfo info;   ///< its name, IID and members
+  std::string library;  ///< the module that registered it
 
-  bool operator==(const RegisteredInterface&) const = default;
+  bool operator==(const RegisteredInterface&) const = default;  ///< Equal in every member.
 };
 
+/// A type library as the registry records it.
 struct RegisteredTypeLibrary {
-  std::string guid;
-  std::string name;
-  int major = 1;
-  int minor = 0;
-  std::vector<LibraryRef> references;
-  std::string library;
+  std::string guid;                    ///< its GUID
+  std::string name;                    ///< "Halmoret"
+  int major = 1;                       ///< version, major
+  int minor = 0;                       ///< version, minor
+  std::vector<LibraryRef> references;  ///< the libraries it refers to
+  std::string library;                 ///< absolute path of the module that registered it
 
-  bool operator==(const RegisteredTypeLibrary&) const = default;
+  bool operator==(const RegisteredTypeLibrary&) const = default;  ///< Equal in every member.
 };
 
+/// The contents of one registry file. A value: load() reads it, the
+/// changes are the caller's until save() or update() writes them.
 class HALMORET_AUTOMATION_EXPORT Registry {
  public:
-  // HALMORET_REGISTRY when set, else $XDG_DATA_HOME/halmoret/registry.json,
-  // else ~/.local/share/halmoret/registry.json. A relative HALMORET_REGISTRY
-  // fails with 5, as a relative module path does.
+  /// HALMORET_REGISTRY when set, else $XDG_DATA_HOME/halmoret/registry.json,
+  /// else ~/.local/share/halmoret/registry.json. A relative HALMORET_REGISTRY
+  /// fails with 5, as a relative module path does.
   static Result<std::filesystem::path> defaultPath();
 
-  // The registry stored at `path`; an empty one when there is no such file.
-  // Fails, naming the file, with 70 when it may not be read or when it or a
-  // folder on its path could be changed by someone other than the user or
-  // root (file_trust.h), with 321 (Bad file format) when it is not a
-  // registry, saying what is wrong, and with 75 when reading fails.
+  /// The registry stored at `path`; an empty one when there is no such file.
+  /// Fails, naming the file, with 70 when it may not be read or when it or a
+  /// folder on its path could be changed by someone other than the user or
+  /// root (file_trust.h), with 321 (Bad file format) when it is not a
+  /// registry, saying what is wrong, and with 75 when reading fails.
   static Result<Registry> load(const std::filesystem::path& path);
 
-  // The registry at defaultPath(), parsed once and shared, so a lookup costs
-  // no file reading. It is read again once a writer (update(), save(), in
-  // any process) has changed it: every writer raises a count in the lock
-  // file, which this process maps and reads without a system call. Where
-  // that file can't be used (none yet, an older writer's, or one others
-  // could change), once the file's identity, size or modification time has
-  // changed. Either way a registration by another process is seen at the
-  // next call after it; a registry changed by hand while the process runs
-  // is seen only in the second case. Fails as defaultPath() and load() do.
+  /// The registry at defaultPath(), parsed once and shared, so a lookup costs
+  /// no file reading. It is read again once a writer (update(), save(), in
+  /// any process) has changed it: every writer raises a count in the lock
+  /// file, which this process maps and reads without a system call. Where
+  /// that file can't be used (none yet, an older writer's, or one others
+  /// could change), once the file's identity, size or modification time has
+  /// changed. Either way a registration by another process is seen at the
+  /// next call after it; a registry changed by hand while the process runs
+  /// is seen only in the second case. Fails as defaultPath() and load() do.
   static Result<std::shared_ptr<const Registry>> current();
 
-  // Reads the registry at `path`, lets `change` edit it and writes it back
-  // when anything changed, all under an exclusive lock (flock) on the file
-  // "<path>.lock" beside it, so that concurrent writers never lose each
-  // other's entries. Fails as load() and save() do.
+  /// Reads the registry at `path`, lets `change` edit it and writes it back
+  /// when anything changed, all under an exclusive lock (flock) on the file
+  /// "<path>.lock" beside it, so that concurrent writers never lose each
+  /// other's entries. Fails as load() and save() do.
   static Status update(const std::filesystem::path& path, const std::function<void(Registry&)>& change);
 
-  // Writes the registry as it is, under the same lock. The new contents are
-  // written to an unnamed temporary file beside the registry and renamed
-  // over the old one only when complete, so a crash leaves either the old
-  // or the new registry and no temporary file. Fails with 75 naming the
-  // file, or with 70 when its folder could be changed by someone else.
-  // For read-change-write use update(), which cannot lose a concurrent change.
+  /// Writes the registry as it is, under the same lock. The new contents are
+  /// written to an unnamed temporary file beside the registry and renamed
+  /// over the old one only when complete, so a crash leaves either the old
+  /// or the new registry and no temporary file. Fails with 75 naming the
+  /// file, or with 70 when its folder could be changed by someone else.
+  /// For read-change-write use update(), which cannot lose a concurrent change.
   Status save() const;
 
+  /// The file it was loaded from and is saved to.
   const std::filesystem::path& path() const noexcept { return path_; }
 
-  // Adds the classes, interfaces and type library of the module at
-  // `library`. An entry with the same ProgID, CLSID, IID or GUID, whoever
-  // registered it, is replaced.
+  /// Adds the classes, interfaces and type library of the module at
+  /// `library`. An entry with the same ProgID, CLSID, IID or GUID, whoever
+  /// registered it, is replaced.
   void addServer(const TypeLibrary& typeLibrary, const std::string& library);
-  // Removes every entry registered by the module at `library`; returns how
-  // many classes went.
+  /// Removes every entry registered by the module at `library`; returns how
+  /// many classes went.
   std::size_t removeServer(const std::string& library);
 
+  /// The class registered under `progId` (exact, case-sensitive), or
+  /// nullptr; the registry's, valid until it next changes.
   const RegisteredClass* findByProgId(std::string_view progId) const;
+  /// The interface with IID `iid`, or nullptr; valid as findByProgId's.
   const RegisteredInterface* findInterface(std::string_view iid) const;
+  /// The type library with GUID `guid`, or nullptr; valid as findByProgId's.
   const RegisteredTypeLibrary* findTypeLibrary(std::string_view guid) const;
 
+  /// Every registered class.
   const std::vector<RegisteredClass>& classes() const noexcept { return classes_; }
+  /// Every registered interface.
   const std::vector<RegisteredInterface>& interfaces() const noexcept { return interfaces_; }
+  /// Every registered type library.
   const std::vector<RegisteredTypeLibrary>& typeLibraries() const noexcept { return typeLibraries_; }
 
  private:

@@ -1,5 +1,9 @@
 #pragma once
-// The outcome of a call across the dispatch boundary: a value or an Error.
+/// \file
+/// The outcome of a call across the dispatch boundary: a value or an Error.
+///
+/// Threads: a plain value; results come from calls made on the
+/// application's thread.
 
 #include <exception>
 #include <new>
@@ -11,36 +15,47 @@
 
 namespace halmoret::automation {
 
+/// A value of type T, or the Error that stopped the call from giving one.
 template <class T>
 class Result {
  public:
+  /// A success holding `value`.
   Result(T value) : state_(std::move(value)) {}
+  /// A failure with `error`.
   Result(Error error) : state_(std::move(error)) {}
 
+  /// True for a success.
   bool ok() const noexcept { return state_.index() == 0; }
+  /// ok().
   explicit operator bool() const noexcept { return ok(); }
 
-  // The value; throws the error if there is none, so code inside the runtime
-  // can pass a failure on with a plain `.value()`.
+  /// The value; throws the error if there is none, so code inside the runtime
+  /// can pass a failure on with a plain `.value()`.
   T& value() & {
     if (!ok()) throw std::get<1>(state_);
     return std::get<0>(state_);
   }
+  /// The value, moved out; throws the error if there is none.
   T value() && {
     if (!ok()) throw std::get<1>(state_);
     return std::move(std::get<0>(state_));
   }
+  /// The error of a failure; only for a result that is not ok() (on a
+  /// success it throws std::bad_variant_access).
   const Error& error() const { return std::get<1>(state_); }
 
  private:
   std::variant<T, Error> state_;
 };
 
+/// The value of a call that gives none.
 struct Done {};
+/// The outcome of a call that gives no value: ok, or an Error.
 using Status = Result<Done>;
 
-// Runs `body` and turns a thrown Error, or any other exception, into the
-// result. The one place where exceptions stop.
+/// Runs `body` and turns a thrown Error, or any other exception, into the
+/// result (any other exception: 51 with its what(), std::bad_alloc: 7). The
+/// one place where exceptions stop.
 template <class F>
 auto guard(F&& body) -> Result<decltype(body())> {
   try {
@@ -54,6 +69,7 @@ auto guard(F&& body) -> Result<decltype(body())> {
   }
 }
 
+/// guard() for a `body` that returns nothing.
 template <class F>
 Status guardVoid(F&& body) {
   return guard([&] {

@@ -1,7 +1,12 @@
 #pragma once
-// The Qt application the kit's forms live in, for a program that has none of
-// its own (the reference host, tests). A host with its own Qt application
-// does not need this.
+/// \file
+/// The Qt application the kit's forms live in, for a program that has none of
+/// its own (the reference host, tests). A host with its own Qt application
+/// does not need this.
+///
+/// Threads: the thread that creates the application is the application's
+/// thread: the event loop runs on it, and every keyboard and every call of
+/// the runtime is made on it.
 
 #include <memory>
 
@@ -9,16 +14,20 @@
 
 namespace halmoret::forms {
 
+/// The process's Qt application, while this object lives. One per process;
+/// keyboards need it before they are created.
 class HALMORET_FORMS_EXPORT Application {
  public:
-  // Creates the application unless one exists already; argc and argv must
-  // outlive it.
+  /// Creates the application unless one exists already (then this object
+  /// owns nothing); argc and argv, as main received them, must outlive it.
+  /// QT_QPA_PLATFORM=offscreen needs no display.
   Application(int& argc, char** argv);
+  /// Ends the application it created; keyboards must be released first.
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Runs the event loop until the application quits; its exit code.
+  /// Runs the event loop until the application quits; its exit code.
   int exec();
 
  private:
@@ -26,8 +35,8 @@ class HALMORET_FORMS_EXPORT Application {
   std::unique_ptr<Impl> impl_;
 };
 
-// Runs the event loop for `milliseconds`, delivering input, timer ticks and
-// painting; 0 delivers what is pending and returns.
+/// Runs the event loop for `milliseconds`, delivering input, timer ticks and
+/// painting; 0 delivers what is pending and returns.
 HALMORET_FORMS_EXPORT void runEventLoop(int milliseconds);
 
 }  // namespace halmoret::forms

@@ -1,18 +1,23 @@
 #ifndef HALMORET_HOSTKIT_HOST_KIT_C_H
 #define HALMORET_HOSTKIT_HOST_KIT_C_H
-/*
+/** \file
  * The host kit for hosts written in C: the class-id utility
  * "Pindrel.clsClassID", the keyboard-event hub "Wexmoor.clsWexmoor" and the
  * sentence component "Interface.Sentence", registered in one call, each
  * method calling the host's C callback. Errors are reported as in
  * automation/halmoret_c.h.
  *
+ * \code
  *   static int32_t pressed(void* context, const char* class_id) { select(context); return 0; }
  *   halmoret_host_callbacks callbacks = {.context = &host, .vk_pressed = pressed};
  *   halmoret_host_kit* kit;
  *   halmoret_host_kit_open(&callbacks, &kit);
  *   ... create and drive keyboards ...
  *   halmoret_host_kit_close(kit);
+ * \endcode
+ *
+ * Threads: opened and closed on the application's thread; the callbacks
+ * run on it, inside the keyboard's call.
  */
 
 #include <stdint.h>
@@ -23,29 +28,35 @@
 extern "C" {
 #endif
 
-/* What the host does on each call; strings are UTF-8 and valid for the
+/** What the host does on each call; strings are UTF-8 and valid for the
  * call only. Each callback returns 0 to accept the call or an automation
  * error number to fail it: the keyboard's operation that made the call ends
  * with that error. A NULL callback accepts the call. */
 typedef struct halmoret_host_callbacks {
-  void* context; /* handed to every callback */
-  /* kind and version are the fixed 1 and "1.2.3.4. " */
+  void* context; /**< handed to every callback */
+  /** kind and version are the fixed 1 and "1.2.3.4. " */
   int32_t (*vk_init)(void* context, int16_t kind, const char* version, const char* class_id);
+  /** the hub's VKPressed: the user selected the highlighted key */
   int32_t (*vk_pressed)(void* context, const char* class_id);
+  /** the hub's VKGoNext: the user asks for the next keyboard */
   int32_t (*vk_go_next)(void* context, const char* class_id);
+  /** the hub's VKRemoveMe: the user closed the keyboard's window */
   int32_t (*vk_remove_me)(void* context, const char* class_id);
+  /** the sentence component's Communicate: a sentence to speak or show */
   int32_t (*communicate)(void* context, const char* text, const char* class_id);
 } halmoret_host_callbacks;
 
+/** The registered components, from halmoret_host_kit_open until
+ * halmoret_host_kit_close. */
 typedef struct halmoret_host_kit halmoret_host_kit;
 
-/* Registers the three components, replacing any classes registered under
+/** Registers the three components, replacing any classes registered under
  * their ProgIDs before; the callbacks are copied. Returns 0, or 5 when
  * `callbacks` or `kit` is NULL, or 7 when out of memory; *kit is NULL on
  * failure. */
 HALMORET_HOSTKIT_EXPORT int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks,
                                                        halmoret_host_kit** kit);
-/* Unregisters them. Component objects still alive keep calling the
+/** Unregisters them. Component objects still alive keep calling the
  * callbacks, so `context` must outlive them. NULL is ignored. */
 HALMORET_HOSTKIT_EXPORT void halmoret_host_kit_close(halmoret_host_kit* kit);
 
