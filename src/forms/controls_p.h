@@ -77,8 +77,7 @@ class ButtonImpl final : public PlacedControl<CommandButton, ButtonWidget> {
   void setVisible(bool visible) override;
   const std::string& caption() const override;
   std::int16_t tabIndex() const override;
-  // Exported for the scripted input, which gives a button the focus first.
-  HALMORET_FORMS_EXPORT void setFocus() override;
+  void setFocus() override;
   void onClick(std::function<void()> handler) override { click_ = std::move(handler); }
   void onKeyDown(std::function<void(std::int16_t)> handler) override { keyDown_ = std::move(handler); }
   void onKeyUp(std::function<void(std::int16_t)> handler) override { keyUp_ = std::move(handler); }
@@ -117,16 +116,5 @@ class TimerImpl final : public Timer {
   std::function<void()> tick_;
   QPointer<QTimer> timer_;
 };
-
-// The kit's frame or button behind a control of a form, told by its kind:
-// every frame and button of a form is one of these. Code outside the
-// library (the scripted input, tests) reaches them so, since the kit's
-// classes are not exported and their type information not shared.
-inline FrameImpl* frameImpl(Control* control) {
-  return control && control->kind() == ControlKind::Frame ? static_cast<FrameImpl*>(control) : nullptr;
-}
-inline ButtonImpl* buttonImpl(Control* control) {
-  return control && control->kind() == ControlKind::CommandButton ? static_cast<ButtonImpl*>(control) : nullptr;
-}
 
 }  // namespace halmoret::forms

@@ -19,7 +19,7 @@ namespace halmoret::forms {
 class ButtonImpl;
 
 // Not exported, though nested in an exported class: the kit's own, but for
-// the two members that inline code of the scripted input and the tests calls.
+// the two members the scripted input calls.
 struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   enum class State { Designed, Loaded, Unloaded };
 
