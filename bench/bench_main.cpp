@@ -51,9 +51,13 @@ struct Comparison {
 };
 
 const Comparison comparisons[] = {
-    {"scan step, painted, vs the same widgets in bare Qt", "BM_ScanStep", "BM_BareWidgetsStep", 1.2},
+    {"scan step, painted, vs the same widgets in bare Qt", "BM_ScanStep", "BM_BareWidgetsStep", 1.0},
+    {"window made, vs the same widgets in bare Qt", "BM_WindowCreation", "BM_BareWindowCreation", 1.3},
     {"scan step, painted, vs five bare frames", "BM_ScanStep", "BM_BareFramesStep", 0},
     {"CreateObject by the registry vs the process's table", "BM_CreateByRegistry", "BM_CreateFromTable", 1.2},
+    {"CreateObject by a registry of 1,000 classes vs the table", "BM_CreateByLargeRegistry", "BM_CreateFromTable", 1.2},
+    {"the first CreateObject by it, the registry read, vs the table", "BM_FirstCreateByLargeRegistry",
+     "BM_CreateFromTable", 0},
     {"Timer with the identity by ProgID vs written out", "BM_TimerIdentityByProgId", "BM_TimerIdentityLiteral", 1.2},
     {"Timer invoked by name vs a direct C++ call", "BM_ScanStepUnpainted", "BM_TimerDirect", 0},
 };

@@ -8,7 +8,7 @@
 
 #include <halmoret/automation/class_table.h>
 #include "components/classes.h"
-#include "forms/qt_access_p.h"
+#include "forms_testing/qt_window.h"
 #include <halmoret/host/progids.h>
 
 namespace halmoret::bench {
@@ -33,7 +33,7 @@ Keyboard::Keyboard() {
   object = automation::CreateObject(host::progid::Scannable).value();
   identity = automation::ClsidFromProgId(host::progid::Publisher).value();
   const auto handle = object->invoke("WindowOwner", "hWnd", {}).value().toI4();
-  window = forms::widgetOf(*forms::formFromHandle(handle));
+  window = forms::qtWindowOf(*forms::formFromHandle(handle));
   setColor(0);
   step();
   paint();

@@ -5,9 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include <halmoret/automation/class_table.h>
+#include <halmoret/automation/registry.h>
 #include "bench_support.h"
 #include "core/keyboard.h"
 #include <halmoret/host/progids.h>
@@ -40,6 +45,72 @@ void BM_CreateByRegistry(benchmark::State& state) {
 
 // The item step that BM_ScanStepUnpainted invokes by name, as a direct call
 // of the keyboard logic on a window of its own.
+// A registry of 1,000 other classes beside the keyboard's, as on a machine
+// with many components registered: a copy of the run's registry, where the
+// module is registered, with a module of one class for each.
+const std::filesystem::path& largeRegistry() {
+  static const std::filesystem::path path = [] {
+    constexpr int Others = 1000;
+    const std::filesystem::path small = std::getenv("HALMORET_REGISTRY");
+    std::filesystem::path large = small.parent_path() / "large-registry.json";
+    std::filesystem::copy_file(small, large, std::filesystem::copy_options::overwrite_existing);
+    const auto guid = [](int kind, int i) {
+      char text[40];
+      std::snprintf(text, sizeof text, "{%08X-0000-4000-8000-%012X}", kind, i);
+      return std::string(text);
+    };
+    automation::Registry::update(large, [&](automation::Registry& registry) {
+      for (int i = 0; i < Others; ++i) {
+        const std::string name = "Other" + std::to_string(i);
+        const automation::InterfaceInfo face{"_" + name, guid(1, i), {}};
+        const automation::TypeLibrary library{
+            name, guid(2, i), 1, 0, {automation::standardLibrary()}, {{name, "Others." + name, guid(3, i), &face, {&face}}}};
+        registry.addServer(library, "/usr/lib/others/lib" + name + ".so");
+      }
+    }).value();
+    return large;
+  }();
+  return path;
+}
+
+// While it lives, the process's registry is the large one; after, the run's
+// own again, read again at once by a lookup there, so that the other
+// benchmarks find it read and the next large one has to read its own.
+// Made while the keyboard's class is hidden from the process's table.
+class InLargeRegistry {
+ public:
+  InLargeRegistry() : small_(std::getenv("HALMORET_REGISTRY")) { setenv("HALMORET_REGISTRY", largeRegistry().c_str(), 1); }
+  ~InLargeRegistry() {
+    setenv("HALMORET_REGISTRY", small_.c_str(), 1);
+    (void)automation::ClsidFromProgId(host::progid::Scannable);
+  }
+  InLargeRegistry(const InLargeRegistry&) = delete;
+  InLargeRegistry& operator=(const InLargeRegistry&) = delete;
+
+ private:
+  std::string small_;
+};
+
+// As BM_CreateByRegistry, the large registry read already.
+void BM_CreateByLargeRegistry(benchmark::State& state) {
+  FromRegistry byRegistry(host::progid::Scannable);
+  const InLargeRegistry large;
+  automation::CreateObject(host::progid::Scannable).value();
+  create(state);
+}
+
+// A host's first creation: the large registry not read yet (another was the
+// process's until now), so the creation reads and parses it. The module is
+// loaded already: a process loads it once.
+void BM_FirstCreateByLargeRegistry(benchmark::State& state) {
+  FromRegistry byRegistry(host::progid::Scannable);
+  static const bool loaded = (automation::CreateObject(host::progid::Scannable).value(), true);
+  (void)loaded;
+  (void)automation::ClsidFromProgId(host::progid::Scannable);  // the run's registry is the one read
+  const InLargeRegistry large;
+  create(state);
+}
+
 void BM_TimerDirect(benchmark::State& state) {
   struct Direct {
     window::FrmHalmoret window;
@@ -90,6 +161,8 @@ void BM_TimerIdentityLiteral(benchmark::State& state) {
 
 SINGLE_CALLS(BM_CreateFromTable);
 SINGLE_CALLS(BM_CreateByRegistry);
+SINGLE_CALLS(BM_CreateByLargeRegistry);
+SINGLE_CALLS(BM_FirstCreateByLargeRegistry);
 SINGLE_CALLS(BM_TimerDirect);
 SINGLE_CALLS(BM_TimerIdentityByProgId);
 SINGLE_CALLS(BM_TimerIdentityLiteral);

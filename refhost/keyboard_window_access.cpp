@@ -4,7 +4,7 @@
 
 #include <halmoret/automation/window_owner.h>
 #include "forms/form.h"
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "forms/window_style.h"
 
 namespace halmoret::refhost {

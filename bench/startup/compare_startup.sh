@@ -28,10 +28,13 @@ done
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 host_ms=$(cut -d' ' -f1 "$work/host" | median)
 bare_ms=$(cut -d' ' -f1 "$work/bare" | median)
-host_kib=$(cut -d' ' -f2 "$work/host" | median)
-bare_kib=$(cut -d' ' -f2 "$work/bare" | median)
+host_frame_ms=$(cut -d' ' -f2 "$work/host" | median)
+bare_frame_ms=$(cut -d' ' -f2 "$work/bare" | median)
+host_kib=$(cut -d' ' -f3 "$work/host" | median)
+bare_kib=$(cut -d' ' -f3 "$work/bare" | median)
 
 echo
-echo "Start to window mapped, and resident memory once up; medians of $rounds alternating runs:"
-awk -v h="$host_ms" -v b="$bare_ms" 'BEGIN { printf "  exec to mapped:  halmoret-host %7.1f ms / bare Qt %7.1f ms = %5.2fx  (target 1.1x)\n", h, b, h / b }'
-awk -v h="$host_kib" -v b="$bare_kib" 'BEGIN { printf "  resident memory: halmoret-host %7.1f MB / bare Qt %7.1f MB = %+5.1f MB  (target +2 MB)\n", h / 1024, b / 1024, (h - b) / 1024 }'
+echo "Start to window mapped and to its first frame painted, and resident memory once up; medians of $rounds alternating runs:"
+awk -v h="$host_ms" -v b="$bare_ms" 'BEGIN { printf "  exec to mapped:      halmoret-host %7.1f ms / bare Qt %7.1f ms = %5.2fx  (target 1.1x)\n", h, b, h / b }'
+awk -v h="$host_frame_ms" -v b="$bare_frame_ms" 'BEGIN { printf "  exec to first frame: halmoret-host %7.1f ms / bare Qt %7.1f ms = %5.2fx\n", h, b, h / b }'
+awk -v h="$host_kib" -v b="$bare_kib" 'BEGIN { printf "  resident memory:     halmoret-host %7.1f MB / bare Qt %7.1f MB = %+5.1f MB  (target +2 MB)\n", h / 1024, b / 1024, (h - b) / 1024 }'

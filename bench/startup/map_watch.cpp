@@ -1,11 +1,14 @@
 // halmoret-map-watch TITLE PROGRAM [ARGS...]
 // Starts PROGRAM and prints, on one line, the milliseconds from its exec to
 // the moment a top-level window titled TITLE is mapped (the X server's
-// MapNotify, watched on the root window, no polling), and the program's
-// resident memory in KiB one second later, once it is up. Then ends it.
+// MapNotify, watched on the root window, no polling), the milliseconds to
+// its first frame painted (the first damage to the window's contents after
+// the map, from the DAMAGE extension), and the program's resident memory in
+// KiB one second later, once it is up. Then ends it.
 // The program's own output goes to /dev/null.
 // Without a window manager every top-level window is a child of the root.
 
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -65,6 +68,9 @@ int main(int argc, char** argv) {
   const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(x, root, XCB_CW_EVENT_MASK, &mask);
   const xcb_atom_t netWmName = atom(x, "_NET_WM_NAME");
+  const xcb_query_extension_reply_t* damage = xcb_get_extension_data(x, &xcb_damage_id);
+  if (!damage || !damage->present) return fail("the X server has no DAMAGE extension");
+  std::free(xcb_damage_query_version_reply(x, xcb_damage_query_version(x, 1, 1), nullptr));
   xcb_flush(x);
 
   const Clock::time_point start = Clock::now();
@@ -78,8 +84,11 @@ int main(int argc, char** argv) {
   }
 
   const Clock::time_point deadline = start + std::chrono::seconds(30);
+  const auto since = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
   double mappedMs = -1;
-  while (mappedMs < 0) {
+  double paintedMs = -1;
+  xcb_window_t mappedWindow = XCB_WINDOW_NONE;
+  while (paintedMs < 0) {
     xcb_generic_event_t* event = xcb_poll_for_event(x);
     if (!event) {
       if (xcb_connection_has_error(x) || Clock::now() > deadline) break;
@@ -88,18 +97,30 @@ int main(int argc, char** argv) {
       poll(&fd, 1, 100);
       continue;
     }
-    if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_CREATE_NOTIFY) {
+      // Watched from its creation, so that no paint can come before the watch.
+      const auto* created = reinterpret_cast<const xcb_create_notify_event_t*>(event);
+      xcb_damage_create(x, xcb_generate_id(x), created->window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+      xcb_flush(x);
+    } else if (type == XCB_MAP_NOTIFY && mappedMs < 0) {
       const auto* map = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-      const Clock::time_point mapped = Clock::now();
-      if (property(x, map->window, netWmName) == title || property(x, map->window, XCB_ATOM_WM_NAME) == title)
-        mappedMs = std::chrono::duration<double, std::milli>(mapped - start).count();
+      const double at = since();
+      if (property(x, map->window, netWmName) == title || property(x, map->window, XCB_ATOM_WM_NAME) == title) {
+        mappedMs = at;
+        mappedWindow = map->window;
+      }
+    } else if (type == damage->first_event + XCB_DAMAGE_NOTIFY && mappedMs >= 0) {
+      const auto* damaged = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+      if (damaged->drawable == mappedWindow) paintedMs = since();
     }
     std::free(event);
   }
-  if (mappedMs < 0) {
+  if (paintedMs < 0) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    return fail("no window titled \"" + title + "\" was mapped within 30 seconds");
+    return fail("no window titled \"" + title + "\" was " + (mappedMs < 0 ? "mapped" : "painted") +
+                " within 30 seconds");
   }
 
   std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -107,6 +128,6 @@ int main(int argc, char** argv) {
   kill(child, SIGTERM);
   waitpid(child, nullptr, 0);
   xcb_disconnect(x);
-  std::printf("%.2f %ld\n", mappedMs, rss);
+  std::printf("%.2f %.2f %ld\n", mappedMs, paintedMs, rss);
   return 0;
 }

@@ -44,8 +44,12 @@ ObjectPtr createRegistered(std::string_view progId) {
   const std::shared_ptr<const Registry> registry = userRegistry();
   const RegisteredClass& entry = registered(*registry, progId);
   auto fail = [&](const Error& e) {
+    // A module removed without unregistering leaves its entries behind.
+    const std::string remedy = e.number() == errc::FileNotFound
+                                   ? "; `halmoret-register --prune` removes the entries of modules that are gone"
+                                   : "";
     return Error(e.number(), "Can't create object \"" + std::string(progId) + "\" registered in " +
-                                 registry->path().string() + ": " + e.description());
+                                 registry->path().string() + ": " + e.description() + remedy);
   };
   Result<Module*> module = Module::load(entry.library);
   if (!module) throw fail(module.error());

@@ -11,9 +11,6 @@
 
 namespace halmoret::components {
 
-using automation::Error;
-namespace errc = automation::errc;
-
 Scannable::Scannable() : strClassID(host::GetClassID(host::progid::Publisher)), keyboard_(strClassID) {
   implement(scannableInterface(), {
       {"frmObj_Navigate", bind(&Scannable::frmObj_Navigate)},
@@ -52,7 +49,7 @@ Scannable::~Scannable() {
 }
 
 std::shared_ptr<window::FrmHalmoret> Scannable::window() const {
-  if (!frmObj) throw Error(errc::ObjectNotSet, "the keyboard window is closed");
+  if (!frmObj || frmObj->closed()) throw core::windowClosed();
   return frmObj;
 }
 

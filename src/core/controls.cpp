@@ -15,6 +15,10 @@ Kind* first(Window& window, std::string_view name, Kind* (Control::*as)()) {
 
 }  // namespace
 
+automation::Error windowClosed() {
+  return automation::Error(automation::errc::ObjectNotSet, "the keyboard window is closed");
+}
+
 Frame* firstFrame(Window& window, std::string_view name) { return first(window, name, &Control::asFrame); }
 
 Button* firstButton(Window& window, std::string_view name) { return first(window, name, &Control::asButton); }

@@ -56,8 +56,8 @@ void Keyboard::ShowNextKey(Window& window, automation::Bool16 flag) const {
   for (const KeyInfo& key : Keys_) {
     if (!key.DirectedOnly) continue;
     for (Control* control : window.controls()) {
-      const bool named = (control->kind() == ControlKind::Frame && control->name() == key.FrameName) ||
-                         (control->kind() == ControlKind::CommandButton && control->name() == key.ButtonName);
+      const bool named = (control->asFrame() && control->name() == key.FrameName) ||
+                         (control->asButton() && control->name() == key.ButtonName);
       if (named) control->setVisible(static_cast<bool>(flag));
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The face of the keyboard window that the keyboard logic sees: controls it
-// can walk in declaration order, tell apart by kind and find by name.
+// can walk in declaration order, tell apart (asFrame, asButton) and find by
+// name.
 // Geometry is in twips. Operations that cannot be carried out (focus on a
 // hidden window or control, a window that is gone) throw automation::Error.
 
@@ -8,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <halmoret/automation/error.h>
 #include <halmoret/automation/window_values.h>
 
 namespace halmoret::core {
 
 using automation::Colour;
-using automation::ControlKind;
 
 class Frame;
 class Button;
@@ -21,10 +22,9 @@ class Button;
 class Control {
  public:
   virtual ~Control() = default;
-  virtual ControlKind kind() const = 0;
-  // This control as a frame or a button, null when it is not one: the scan
-  // step walks the controls several times, and a dynamic_cast each costs
-  // more than the rest of the walk.
+  // This control as a frame or a button, null when it is not one (a timer):
+  // the scan step walks the controls several times, and a dynamic_cast each
+  // costs more than the rest of the walk.
   virtual Frame* asFrame() { return nullptr; }
   virtual Button* asButton() { return nullptr; }
   virtual const std::string& name() const = 0;
@@ -38,7 +38,6 @@ class Control {
 
 class Frame : public Control {
  public:
-  ControlKind kind() const final { return ControlKind::Frame; }
   Frame* asFrame() final { return this; }
   virtual Colour backColor() const = 0;
   virtual void setBackColor(Colour colour) = 0;
@@ -46,10 +45,13 @@ class Frame : public Control {
 
 class Button : public Control {
  public:
-  ControlKind kind() const final { return ControlKind::CommandButton; }
   Button* asButton() final { return this; }
   virtual void setFocus() = 0;
 };
+
+// The error of a host's call on a keyboard whose window is closed: its
+// owner checks once per call, before the call reaches the window.
+automation::Error windowClosed();
 
 class Window {
  public:

@@ -20,8 +20,8 @@ FrameImpl::FrameImpl(Form::Impl& form, std::string name, Rect geometry, Colour c
   widget_->setFocusPolicy(Qt::NoFocus);
   widget_->setColour(colour_);
   widget_->lower();  // every frame behind every button
+  layout();          // placed before it is shown, or Qt would size it first
   widget_->show();   // shown with the form
-  layout();
 }
 
 Colour FrameImpl::backColor() const {
@@ -47,13 +47,15 @@ ButtonImpl::ButtonImpl(Form::Impl& form, std::string name, std::string caption, 
   widget_->setFocusPolicy(Qt::StrongFocus);
   widget_->setAutoDefault(false);
   widget_->raise();
-  widget_->show();
   // Through the widget: the button object may be gone while its widget waits
   // to be deleted.
   QObject::connect(widget_, &QPushButton::clicked, widget_, [w = widget_.data()] {
     if (w->owner()) w->owner()->raiseClick();
   });
+  // Placed and its caption fitted before it is shown: a child shown unsized
+  // is first sized to its contents, a caption laid out for nothing.
   layout();
+  widget_->show();
 }
 
 void ButtonImpl::setVisible(bool visible) {

@@ -40,7 +40,9 @@ class PlacedControl : public Interface {
       : form_(form), name_(std::move(name)), geometry_(geometry) {}
   // Places the widget for the form's current DPI.
   void place() {
-    if (widget_) widget_->setGeometry(toPixels(geometry_, form_.dpiX(), form_.dpiY()));
+    if (!widget_) return;
+    const QPointF dpi = form_.dpi();
+    widget_->setGeometry(toPixels(geometry_, dpi.x(), dpi.y()));
   }
 
   Form::Impl& form_;

@@ -112,8 +112,14 @@ double Form::Impl::dpiY() const {
   return screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
+QPointF Form::Impl::dpi() const {
+  const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+  return screen ? QPointF(screen->logicalDotsPerInchX(), screen->logicalDotsPerInchY()) : QPointF(96.0, 96.0);
+}
+
 void Form::Impl::applyGeometry() {
-  const QRect client = clientPixels(outer, dpiX(), dpiY());
+  const QPointF dots = dpi();
+  const QRect client = clientPixels(outer, dots.x(), dots.y());
   if (borderStyle == border::FixedDialog) {
     widget->setFixedSize(client.size());
   } else {
@@ -164,8 +170,22 @@ void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
 
 void Form::Impl::activate() {
   const QWidget* current = widget->focusWidget();
-  if (QApplication::activeWindow() == widget && current && current->isVisible() && holdsFocus(*widget)) return;
+  if (QApplication::activeWindow() == widget && current && current->isVisible() && focusHeld()) return;
   reactivate();
+}
+
+bool Form::Impl::focusHeld() {
+  if (focusConfirmed) return true;
+  if (!holdsFocus(*widget)) return false;
+  focusConfirmed = true;
+  // Through the widget: the form may be unloaded before the next pass.
+  QMetaObject::invokeMethod(
+      widget,
+      [w = QPointer<FormWidget>(widget)] {
+        if (w && w->owner()) w->owner()->focusConfirmed = false;
+      },
+      Qt::QueuedConnection);
+  return true;
 }
 
 void Form::Impl::reactivate() {

@@ -3,6 +3,7 @@
 // Only the kit's .cpp files (and tests, through forms/qt_access_p.h) include
 // this; no host does.
 
+#include <QPointF>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -35,6 +36,9 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
 
   double dpiX() const;
   double dpiY() const;
+  // Both at once: finding the screen of a form not yet shown costs more than
+  // placing a control on it.
+  QPointF dpi() const;
   void applyGeometry();
   // The outer geometry in twips, read back from the widget where the user or
   // the window system moved or resized it.
@@ -51,6 +55,11 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   // Raises and activates it whatever Qt believes, after a change that the
   // window system has not reported yet.
   void reactivate();
+  // Whether the window system gives this form the keyboard focus: asked of
+  // it (a round trip on X11) once per pass of the event loop. A scan step
+  // focuses the window, then a key; the answer could not be newer the second
+  // time, as the window system's notices are read between passes.
+  bool focusHeld();
 
   HALMORET_FORMS_EXPORT bool toolWindow() const;
   void setToolWindow(bool on);
@@ -67,6 +76,7 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   std::string keyboardResource;          // empty for an ordinary window
   std::optional<Colour> highlightColour;  // see Form::setHighlightColour
   bool highlightAnnouncementPending = false;
+  bool focusConfirmed = false;  // in this pass of the event loop; see focusHeld()
   WindowHandle handle = 0;
   std::vector<std::unique_ptr<Control>> owned;
   std::vector<Control*> controls;

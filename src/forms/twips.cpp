@@ -9,11 +9,11 @@ namespace {
 
 template <class T>
 T saturated(double value) {
-  constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
-  constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+  constexpr double Lowest = static_cast<double>(std::numeric_limits<T>::min());
+  constexpr double Highest = static_cast<double>(std::numeric_limits<T>::max());
   if (std::isnan(value)) return 0;
-  if (value < lo) return std::numeric_limits<T>::min();
-  if (value > hi) return std::numeric_limits<T>::max();
+  if (value < Lowest) return std::numeric_limits<T>::min();
+  if (value > Highest) return std::numeric_limits<T>::max();
   return static_cast<T>(std::llround(value));
 }
 

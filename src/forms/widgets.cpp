@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTextOption>
 #include <algorithm>
 #include <vector>
 
@@ -98,13 +100,16 @@ void ButtonWidget::keyReleaseEvent(QKeyEvent* event) {
 }
 
 // The captions are Greek: prefer a family known to carry Greek glyphs
-// (DejaVu Sans on our platforms), else any family that does.
+// (DejaVu Sans on our platforms), else any family that does. Looked up once
+// a process: every window takes the same.
 QFont captionFont() {
-  const QStringList greek = QFontDatabase::families(QFontDatabase::Greek);
-  for (const char* preferred : {"DejaVu Sans", "Noto Sans", "Liberation Sans", "FreeSans"})
-    if (greek.contains(QString::fromLatin1(preferred))) return QFont(QString::fromLatin1(preferred));
-  if (!greek.isEmpty()) return QFont(greek.front());
-  return QApplication::font();
+  static const QString family = [] {
+    const QStringList greek = QFontDatabase::families(QFontDatabase::Greek);
+    for (const char* preferred : {"DejaVu Sans", "Noto Sans", "Liberation Sans", "FreeSans"})
+      if (greek.contains(QString::fromLatin1(preferred))) return QString::fromLatin1(preferred);
+    return greek.isEmpty() ? QString() : greek.front();
+  }();
+  return family.isEmpty() ? QApplication::font() : QFont(family);
 }
 
 void ButtonWidget::paintEvent(QPaintEvent*) {
@@ -113,8 +118,24 @@ void ButtonWidget::paintEvent(QPaintEvent*) {
   initStyleOption(&option);
   option.text.clear();
   painter.drawControl(QStyle::CE_PushButton, option);
-  style()->drawItemText(&painter, captionArea(*this), CaptionFlags, palette(), isEnabled(), text(),
-                        QPalette::ButtonText);
+  const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+  if (text() != laidOutText_ || font() != laidOutFont_ || area.width() != laidOutWidth_) layOutCaption(area.width());
+  // As QStyle::drawItemText draws it, without laying the text out again.
+  painter.setPen(palette().color(QPalette::ButtonText));
+  painter.drawStaticText(QPointF(area.left(), area.top() + (area.height() - caption_.size().height()) / 2), caption_);
+}
+
+void ButtonWidget::layOutCaption(int width) {
+  laidOutText_ = text();
+  laidOutFont_ = font();
+  laidOutWidth_ = width;
+  QTextOption wrapped(Qt::AlignHCenter);
+  wrapped.setWrapMode(QTextOption::WordWrap);
+  caption_.setTextFormat(Qt::PlainText);
+  caption_.setTextOption(wrapped);
+  caption_.setTextWidth(width);
+  caption_.setText(laidOutText_);
+  caption_.prepare(QTransform(), laidOutFont_);
 }
 
 QRect captionArea(const QPushButton& button) {
@@ -123,21 +144,55 @@ QRect captionArea(const QPushButton& button) {
   return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
 }
 
-void showCaption(QPushButton& button, const QString& caption) {
+namespace {
+
+// What a caption's fit depends on.
+struct Fit {
+  QString caption;
+  QString family;
+  qreal pointSize;
+  int weight;
+  bool italic;
+  QSize area;
+  bool operator==(const Fit&) const = default;
+};
+
+std::size_t qHash(const Fit& f, std::size_t seed = 0) {
+  return qHashMulti(seed, f.caption, f.family, f.pointSize, f.weight, f.italic, f.area.width(), f.area.height());
+}
+
+// The point size a caption fits its button's contents in, from the window's
+// font down to the smallest readable size: the same caption, font and size
+// fit the same in every window, so each is measured once a process.
+qreal fittingPointSize(const QString& caption, const QFont& windowFont, QSize area) {
   constexpr qreal Smallest = 6;
-  // From the window's caption font: the button's own may be a smaller one
-  // from an earlier fit.
-  QFont font = button.window()->font();
-  const QRect area = captionArea(button);
+  constexpr int Remembered = 256;  // captions, fonts and sizes; a kit's windows have a few
+  static QHash<Fit, qreal> fitted;
+  Fit key{caption, windowFont.family(), windowFont.pointSizeF(), windowFont.weight(), windowFont.italic(), area};
+  if (const auto known = fitted.constFind(key); known != fitted.cend()) return *known;
+  QFont font = windowFont;
+  const QRect box(QPoint(0, 0), area);
   // Smaller while a word is wider than the button, or the wrapped lines
   // taller than it.
   const auto fits = [&] {
     const QFontMetrics metrics(font);
     for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
       if (metrics.horizontalAdvance(word) > area.width()) return false;
-    return metrics.boundingRect(area, CaptionFlags, caption).height() <= area.height();
+    return metrics.boundingRect(box, CaptionFlags, caption).height() <= area.height();
   };
   while (!fits() && font.pointSizeF() > Smallest) font.setPointSizeF(font.pointSizeF() - 0.5);
+  if (fitted.size() >= Remembered) fitted.clear();
+  fitted.insert(std::move(key), font.pointSizeF());
+  return font.pointSizeF();
+}
+
+}  // namespace
+
+void showCaption(QPushButton& button, const QString& caption) {
+  // From the window's caption font: the button's own may be a smaller one
+  // from an earlier fit.
+  QFont font = button.window()->font();
+  font.setPointSizeF(fittingPointSize(caption, font, captionArea(button).size()));
   button.setFont(font);
   button.setText(caption);
 }

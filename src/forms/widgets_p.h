@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPushButton>
+#include <QStaticText>
 #include <QWidget>
 
 #include "forms/form.h"
@@ -57,11 +58,18 @@ class ButtonWidget final : public QPushButton {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   // The caption wraps between words where it is too wide: the layout does
-  // it, the text stays whole for whoever reads it.
+  // it, the text stays whole for whoever reads it. The layout is kept
+  // between paints and made again only for another text, font or width.
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void layOutCaption(int width);
+
   ButtonImpl* owner_;
+  QStaticText caption_;
+  QString laidOutText_;
+  QFont laidOutFont_;
+  int laidOutWidth_ = -1;
 };
 
 // The font of every form: one whose family carries Greek glyphs.

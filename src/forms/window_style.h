@@ -4,6 +4,8 @@
 // here: it makes the form a tool window (a utility window on X11) when the
 // frame is next changed with SWP_FRAMECHANGED. Other bits are kept and read
 // back. Like the functions they stand for, they return 0 for a bad handle.
+// The functions, their parameters (cx, cy) and the constants are named as
+// the contract names them, not by this project's style.
 
 #include <cstdint>
 

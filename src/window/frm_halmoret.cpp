@@ -25,7 +25,11 @@ void reportFailure(const std::string& at, const std::function<void()>& hostCall)
     automation::reportUnhandled(status.error(), at);
 }
 
+int registrationDelay = layout::TimerInterval;  // milliseconds
+
 }  // namespace
+
+void FrmHalmoret::setRegistrationDelayForTesting(int milliseconds) { registrationDelay = milliseconds; }
 
 FrmHalmoret::FrmHalmoret()
     : form_(std::make_unique<forms::Form>(layout::FormName, layout::Caption, forms::border::FixedDialog,
@@ -34,9 +38,9 @@ FrmHalmoret::FrmHalmoret()
     const std::string name = design.name;
     switch (design.kind) {
       case forms::ControlKind::Timer: {
-        timer1_ = &form_->addTimer(name, layout::TimerInterval);
+        timer1_ = &form_->addTimer(name, registrationDelay);
         timer1_->onTick([this] { Timer1_Timer(); });
-        faces_.push_back(std::make_unique<TimerFace>(*form_, *timer1_));
+        faces_.push_back(std::make_unique<TimerFace>(*timer1_));
         break;
       }
       case forms::ControlKind::CommandButton: {
@@ -44,12 +48,12 @@ FrmHalmoret::FrmHalmoret()
         if (name != core::NextButtonName) button.onClick([this, name] { buttonClick(name); });
         button.onKeyDown([this](std::int16_t keyCode) { buttonKeyDown(keyCode); });
         if (name == core::NextButtonName) button.onKeyUp([this](std::int16_t keyCode) { cmdNext_KeyUp(keyCode); });
-        faces_.push_back(std::make_unique<ButtonFace>(*form_, button));
+        faces_.push_back(std::make_unique<ButtonFace>(button));
         break;
       }
       case forms::ControlKind::Frame: {
         forms::Frame& frame = form_->addFrame(name, design.geometry, layout::FrameColour);
-        faces_.push_back(std::make_unique<FrameFace>(*form_, frame));
+        faces_.push_back(std::make_unique<FrameFace>(frame));
         break;
       }
     }
@@ -61,78 +65,69 @@ FrmHalmoret::FrmHalmoret()
 
 FrmHalmoret::~FrmHalmoret() = default;
 
-forms::Form& FrmHalmoret::open() const {
-  requireOpen(*form_);
-  return *form_;
-}
-
 void FrmHalmoret::Init(automation::Bool16 SupportsScanning) {
-  open();
   m_SupportsScanning = SupportsScanning;
 }
 
 std::int16_t FrmHalmoret::DirectedScanning() const {
-  open();
   return DirectedScanning_;
 }
 
 void FrmHalmoret::setDirectedScanning(std::int16_t mode) {
-  open();
   DirectedScanning_ = mode;
 }
 
 const std::string& FrmHalmoret::strClassID() const {
-  open();
   return strClassID_;
 }
 
 void FrmHalmoret::setStrClassID(std::string classId) {
-  open();
   strClassID_ = std::move(classId);
 }
 
 void FrmHalmoret::SendInit() {
-  open();
+  // The one call that reaches the host rather than the kit: a closed window
+  // registers nothing.
+  if (closed()) throw core::windowClosed();
   host::VKInit(strClassID_);
 }
 
 void FrmHalmoret::ToggleToolWindow() {
-  const forms::WindowHandle window = open().nativeHandle();
+  const forms::WindowHandle window = form_->nativeHandle();
   const std::int32_t style = forms::GetWindowLongA(window, forms::GWL_EXSTYLE) ^ forms::WS_EX_TOOLWINDOW;
   forms::SetWindowLongA(window, forms::GWL_EXSTYLE, style);
   forms::SetWindowPos(window, 0, 0, 0, 0, 0,
                       forms::SWP_NOSIZE | forms::SWP_NOMOVE | forms::SWP_NOZORDER | forms::SWP_FRAMECHANGED);
 }
 
-std::int32_t FrmHalmoret::left() const { return open().left(); }
-std::int32_t FrmHalmoret::top() const { return open().top(); }
-std::int32_t FrmHalmoret::width() const { return open().width(); }
-std::int32_t FrmHalmoret::height() const { return open().height(); }
-void FrmHalmoret::setLeft(std::int32_t twips) { open().setLeft(twips); }
-void FrmHalmoret::setTop(std::int32_t twips) { open().setTop(twips); }
-void FrmHalmoret::setWidth(std::int32_t twips) { open().setWidth(twips); }
-void FrmHalmoret::setHeight(std::int32_t twips) { open().setHeight(twips); }
-bool FrmHalmoret::visible() const { return open().visible(); }
-void FrmHalmoret::setVisible(bool visible) { open().setVisible(visible); }
-void FrmHalmoret::show() { open().show(); }
-void FrmHalmoret::setFocus() { open().setFocus(); }
+std::int32_t FrmHalmoret::left() const { return form_->left(); }
+std::int32_t FrmHalmoret::top() const { return form_->top(); }
+std::int32_t FrmHalmoret::width() const { return form_->width(); }
+std::int32_t FrmHalmoret::height() const { return form_->height(); }
+void FrmHalmoret::setLeft(std::int32_t twips) { form_->setLeft(twips); }
+void FrmHalmoret::setTop(std::int32_t twips) { form_->setTop(twips); }
+void FrmHalmoret::setWidth(std::int32_t twips) { form_->setWidth(twips); }
+void FrmHalmoret::setHeight(std::int32_t twips) { form_->setHeight(twips); }
+bool FrmHalmoret::visible() const { return form_->visible(); }
+void FrmHalmoret::setVisible(bool visible) { form_->setVisible(visible); }
+void FrmHalmoret::show() { form_->show(); }
+void FrmHalmoret::setFocus() { form_->setFocus(); }
 
 void FrmHalmoret::showAtOpeningPlace() {
   setTop(layout::OpenTop);
   setLeft(layout::OpenLeft);
   show();
 }
-void FrmHalmoret::setBorderStyle(std::int16_t style) { open().setBorderStyle(style); }
+void FrmHalmoret::setBorderStyle(std::int16_t style) { form_->setBorderStyle(style); }
 
-void FrmHalmoret::setHighlightColour(core::Colour colour) { open().setHighlightColour(colour); }
-forms::WindowHandle FrmHalmoret::nativeHandle() const { return open().nativeHandle(); }
+void FrmHalmoret::setHighlightColour(core::Colour colour) { form_->setHighlightColour(colour); }
+forms::WindowHandle FrmHalmoret::nativeHandle() const { return form_->nativeHandle(); }
 
 void FrmHalmoret::unload() { form_->unload(); }
 
 bool FrmHalmoret::closed() const { return form_->unloaded(); }
 
 std::vector<core::Control*> FrmHalmoret::controls() {
-  open();
   std::vector<core::Control*> result;
   result.reserve(faces_.size());
   for (const auto& face : faces_) result.push_back(face.get());

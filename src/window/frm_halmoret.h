@@ -8,8 +8,9 @@
 // A close request from the window system hides the window; a scanning
 // window then tells the hub (VKRemoveMe), as the "Invisible" command does.
 // It is the core::Window the keyboard logic works on. After unload() every
-// call that needs the window throws automation::Error(errc::ObjectNotSet,
-// "the keyboard window is closed"); the object itself stays valid for
+// call that reaches the window kit fails with the kit's errc::ObjectNotSet
+// (its owner refuses a host's call on a closed window before, once, with
+// core::windowClosed()); the object and the owner's state stay valid for
 // whoever still holds it.
 
 #include <memory>
@@ -30,6 +31,11 @@ class FrmHalmoret final : public core::Window {
 
   FrmHalmoret();
   ~FrmHalmoret() override;
+
+  // The delay from loading to the registration with the hub, for windows
+  // made from now on: layout::TimerInterval unless a test shortens it, so
+  // that its rows need not wait a second for the tick.
+  static void setRegistrationDelayForTesting(int milliseconds);
   FrmHalmoret(const FrmHalmoret&) = delete;
   FrmHalmoret& operator=(const FrmHalmoret&) = delete;
 
@@ -75,7 +81,7 @@ class FrmHalmoret final : public core::Window {
   // Every control, declaration order.
   std::vector<core::Control*> controls() override;
 
-  // The kit's form, for scripted input and state (forms/scripted_input.h).
+  // The kit's form, for scripted input and state (forms_testing/scripted_input.h).
   forms::Form& form() { return *form_; }
   const forms::Form& form() const { return *form_; }
 
@@ -90,7 +96,6 @@ class FrmHalmoret final : public core::Window {
   // False when the handler failed or ended this window: stop there.
   bool raise(const char* event, automation::Args args, const std::string& cause);
   std::string where(const std::string& call) const;
-  forms::Form& open() const;
 
   std::unique_ptr<forms::Form> form_;
   forms::Timer* timer1_ = nullptr;

@@ -1,7 +1,7 @@
 # The check of the shared libraries' public ABI against the baseline kept in
 # the tree, and its regeneration.
 #
-#   cmake -DMODE=check|update -DBASELINE=<dir> -DWORK=<dir> -DSOURCE_DIR=<tree> -DBUILD_DIR=<build>
+#   cmake -DMODE=check|update|reset -DBASELINE=<dir> -DWORK=<dir> -DSOURCE_DIR=<tree> -DBUILD_DIR=<build>
 #         -DHEADERS=<dir>|<dir>
 #         -DLIBRARIES=<so>|<so>... -DMODULE=<libhalmoret.so> -DPROBE=<program>
 #         -DSUPPRESSIONS=<file> -DCOMPARABLE=ON|OFF "-DTREE=<what the tree is>" -P abi.cmake
@@ -12,13 +12,15 @@
 # regenerated (MODE=update) in the same commit. The module's RuntimeAbiVersion
 # (its entry point halmoret_abi_version) is kept beside it: a change to the
 # runtime's existing ABI, which modules built before would misread, fails the
-# check and is refused by the update until the version is raised.
+# check and is refused by the update until the version is raised. MODE=reset
+# starts a new baseline whatever changed: for a new SONAME, when programs and
+# modules built before cannot load the libraries anyway.
 string(REPLACE "|" ";" HEADERS "${HEADERS}")
 string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
 set(regenerate "cmake --build --preset dev --target abi-baseline")
 
 if(NOT COMPARABLE)
-  if(MODE STREQUAL "update")
+  if(NOT MODE STREQUAL "check")
     message(FATAL_ERROR "the ABI baseline is made from the dev tree (GCC, Debug, no sanitizers), not from ${TREE}")
   endif()
   message("SKIP: the ABI baseline is of the dev tree (GCC, Debug, no sanitizers); this tree is ${TREE}")
@@ -94,14 +96,14 @@ foreach(library IN LISTS LIBRARIES)
   endif()
 endforeach()
 
-if(runtime_changed AND version STREQUAL baseline_version)
+if(runtime_changed AND version STREQUAL baseline_version AND NOT MODE STREQUAL "reset")
   message("${runtime_changed}")
   message(FATAL_ERROR "The runtime's ABI changed (above), but RuntimeAbiVersion is still ${version}: a module "
     "built before would misread it. Raise RuntimeAbiVersion (automation/server.h), then regenerate the "
     "baseline (${regenerate}).")
 endif()
 
-if(MODE STREQUAL "update")
+if(NOT MODE STREQUAL "check")
   set(rewritten "")
   foreach(library IN LISTS LIBRARIES)
     get_filename_component(name ${library} NAME_WE)

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 
 #include <halmoret/automation/module.h>
 #include <halmoret/automation/registry.h>
@@ -165,5 +166,53 @@ TEST_F(RegistryFile, UnreadableModuleOrRegistryIsPermissionDenied) {
     EXPECT_EQ(failed->second, "Permission denied: " + std::string(kind.name) + " " + file.string());
   }
 }
+
+// The sticky exception as an ordinary user meets it: as root, a folder
+// "owned by you or root" is one owned by root, so only a user who is not
+// root can tell "a sticky folder of root's" from "a sticky folder of anyone
+// allowed". The user here is nobody, in a child process.
+struct StickyCase {
+  const char* name;
+  uid_t folderOwner;
+  const char* why;  // after "the folder F ", or "" when trusted
+};
+
+class StickyFolderTest : public ::testing::TestWithParam<StickyCase> {};
+
+TEST_P(StickyFolderTest, IsTrustedOnlyWhenRootOwnsIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the case as an ordinary user (uid 65534) and to give folders to other owners";
+  const StickyCase& c = GetParam();
+  std::string base = (fs::temp_directory_path() / "halmoret-sticky-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
+  const std::unique_ptr<std::string, void (*)(std::string*)> removed(&base, [](std::string* b) { fs::remove_all(*b); });
+  fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  for (const Kind& kind : Kinds) {
+    SCOPED_TRACE(kind.name);
+    const fs::path box = fs::path(base) / kind.name;
+    const fs::path file = box / kind.file;
+    fs::create_directory(box);
+    kind.make(file);
+    ASSERT_EQ(::chown(file.c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::chown(box.c_str(), c.folderOwner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(box.c_str(), 01777), 0);
+    const auto failed = asOrdinaryUser([&] { return kind.use(file); });
+    if (*c.why == '\0') {
+      EXPECT_FALSE(failed.has_value()) << failed->second;
+      continue;
+    }
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->first, errc::PermissionDenied);
+    EXPECT_EQ(failed->second, "Permission denied: " + std::string(kind.name) + " " + file.string() +
+                                  " is not used: the folder " + box.string() + " " + c.why);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trust, StickyFolderTest,
+    ::testing::Values(StickyCase{"OfRoot", Root, ""},
+                      StickyCase{"OfTheUser", Nobody, "is writable by other users (mode 1777)"},
+                      StickyCase{"OfAnotherUser", 2, "is owned by user 2, neither you nor root"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

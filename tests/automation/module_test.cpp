@@ -51,8 +51,8 @@ TEST_F(ModuleTest, RegistrationRecordsTheModulesAbsolutePath) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->library, fs::canonical(FAKE_SERVER).string());
   EXPECT_EQ(c->clsid, fake::ThingClsid);
-  ASSERT_NE(r.value().findTypeLibrary(fake::LibraryGuid), nullptr);
-  EXPECT_EQ(r.value().findTypeLibrary(fake::LibraryGuid)->minor, 5);
+  ASSERT_NE(findTypeLibrary(r.value(), fake::LibraryGuid), nullptr);
+  EXPECT_EQ(findTypeLibrary(r.value(), fake::LibraryGuid)->minor, 5);
 }
 
 TEST_F(ModuleTest, ClsidFromProgIdFallsBackToTheRegistry) {
@@ -97,11 +97,10 @@ TEST_F(ModuleTest, CanUnloadOnlyWhenNoObjectIsAlive) {
 TEST_F(ModuleTest, UnregisterRemovesTheModulesClasses) {
   registerFake();
   // Another module's entry survives.
-  Result<Registry> r = Registry::load(path());
-  ASSERT_TRUE(r);
   static const InterfaceInfo other{"_Other", "{OI}", {}};
-  r.value().addServer({"Other", "{O}", 1, 0, {}, {{"Other", "Other.Thing", "{OC}", &other, {}}}}, "/other/lib.so");
-  ASSERT_TRUE(r.value().save());
+  ASSERT_TRUE(Registry::update(path(), [](Registry& r) {
+    r.addServer({"Other", "{O}", 1, 0, {}, {{"Other", "Other.Thing", "{OC}", &other, {}}}}, "/other/lib.so");
+  }));
 
   ASSERT_TRUE(fakeServer().unregisterServer());
   Result<ObjectPtr> thing = CreateObject(fake::ThingProgId);
@@ -140,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
     Module, LoadFailureTest,
     ::testing::Values(
         FailureCase{"MissingFile", NoSuchModule, fake::ThingProgId, fake::ThingClsid, errc::FileNotFound,
-                    "module " + NoSuchModule + ": file not found"},
+                    "module " + NoSuchModule +
+                        ": file not found; `halmoret-register --prune` removes the entries of modules that are gone"},
         FailureCase{"RelativePath", "libfake_server.so", fake::ThingProgId, fake::ThingClsid, errc::InvalidCall,
                     "module libfake_server.so: the path is relative; only absolute paths are loaded"},
         FailureCase{"NotARegularFile", "/dev/zero", fake::ThingProgId, fake::ThingClsid, errc::BadFileFormat,

@@ -58,7 +58,7 @@ TEST_F(PluginTest, RegistersEveryClassAndInterfaceOfTheTypeLibrary) {
     }
   }
 
-  const RegisteredTypeLibrary* library = registry.findTypeLibrary(expected.guid);
+  const RegisteredTypeLibrary* library = findTypeLibrary(registry, expected.guid);
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(library->name, "Halmoret");
   EXPECT_EQ(library->major, 1);

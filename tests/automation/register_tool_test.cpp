@@ -97,7 +97,8 @@ TEST_F(RegisterToolTest, HelpGoesToStandardOutput) {
 
 TEST_F(RegisterToolTest, UsageErrorsExitWithTwo) {
   const std::vector<std::vector<std::string>> rows = {
-      {}, {"--bogus"}, {"--unregister"}, {"--list", "extra"}, {"a.so", "b.so"}};
+      {}, {"--bogus"}, {"--unregister"}, {"--list", "extra"}, {"a.so", "b.so"}, {""}, {"--unregister", ""},
+      {"--prune", "extra"}};
   for (const auto& args : rows) {
     const ToolRun r = run(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
@@ -155,6 +156,47 @@ TEST_F(RegisterToolTest, UnregisteringAModuleThatIsNotRegisteredSaysSo) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, notRegistered);
   EXPECT_EQ(read(), emptied);
+}
+
+// A module removed without unregistering (a package removed, a build tree
+// cleaned) leaves entries that only these remove; neither loads a module.
+TEST_F(RegisterToolTest, EntriesOfAModuleThatIsGoneAreRemoved) {
+  const fs::path goneFolder = folder() / "gone";
+  fs::create_directory(goneFolder);
+  const std::string gone = (goneFolder / "libfake.so").string();
+  auto plantGone = [&] {
+    fs::copy_file(fake, gone, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run({gone}).status, 0);
+    fs::remove(gone);
+  };
+  ASSERT_EQ(run({second}).status, 0);
+
+  plantGone();
+  ToolRun r = run({"--unregister", gone});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Unregistered " + gone + "\n");
+  Result<Registry> after = Registry::load(path());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after.value().findByProgId(fake::ThingProgId), nullptr);
+  EXPECT_NE(after.value().findByProgId(fake::SecondProgId), nullptr);
+
+  plantGone();
+  r = run({"--prune"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Removed the entries of " + gone + ", which is gone: Fake.Thing, Fake.Failing\n");
+  after = Registry::load(path());
+  ASSERT_TRUE(after);
+  EXPECT_TRUE(std::none_of(after.value().interfaces().begin(), after.value().interfaces().end(),
+                           [&](const RegisteredInterface& i) { return i.library == gone; }));
+  EXPECT_TRUE(std::none_of(after.value().typeLibraries().begin(), after.value().typeLibraries().end(),
+                           [&](const RegisteredTypeLibrary& t) { return t.library == gone; }));
+  EXPECT_NE(after.value().findByProgId(fake::SecondProgId), nullptr);
+
+  const std::string kept = read();
+  r = run({"--prune"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Nothing to prune: every module in " + path().string() + " is there\n");
+  EXPECT_EQ(read(), kept);
 }
 
 TEST_F(RegisterToolTest, FailuresGoToStandardErrorWithStatusOne) {

@@ -1,6 +1,8 @@
 #include <halmoret/automation/registry.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +11,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <optional>
 
+#include "automation/registry_cache_p.h"
 #include "registry_file.h"
 
 namespace {
@@ -131,10 +135,8 @@ TEST_F(RegistryTest, MissingFileIsAnEmptyRegistry) {
   EXPECT_TRUE(r.typeLibraries().empty());
 }
 
-TEST_F(RegistryTest, SavedServerReadsBackWithItsInterfacesAndTypeLibrary) {
-  Registry r = load();
-  r.addServer(widgetLibrary(), "/opt/w/libwidget.so");
-  ASSERT_TRUE(r.save());
+TEST_F(RegistryTest, WrittenServerReadsBackWithItsInterfacesAndTypeLibrary) {
+  ASSERT_TRUE(Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary(), "/opt/w/libwidget.so"); }));
 
   const Registry back = load();
   ASSERT_EQ(back.classes().size(), 1u);
@@ -157,7 +159,7 @@ TEST_F(RegistryTest, SavedServerReadsBackWithItsInterfacesAndTypeLibrary) {
       EXPECT_EQ(signature(i->info.members[m]), signature(expected->members[m]));
   }
 
-  const RegisteredTypeLibrary* t = back.findTypeLibrary(widgetLibrary().guid);
+  const RegisteredTypeLibrary* t = findTypeLibrary(back, widgetLibrary().guid);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->name, "Widgets");
   EXPECT_EQ(t->major, 3);
@@ -178,7 +180,7 @@ TEST_F(RegistryTest, LaterRegistrationReplacesAndUnregisterRemovesOnlyItsOwn) {
   EXPECT_EQ(r.removeServer("/a/liba.so"), 0u);
   EXPECT_NE(r.findByProgId("Test.Widget"), nullptr);
   EXPECT_NE(r.findInterface(widgetInterface().iid), nullptr);
-  EXPECT_NE(r.findTypeLibrary(widgetLibrary().guid), nullptr);
+  EXPECT_NE(findTypeLibrary(r, widgetLibrary().guid), nullptr);
 
   EXPECT_EQ(r.removeServer("/b/libb.so"), 1u);
   EXPECT_TRUE(r.classes().empty());
@@ -194,12 +196,9 @@ TEST_F(RegistryTest, ClassReregisteredUnderAnotherProgIdKeepsOneEntry) {
   EXPECT_EQ(r.classes()[0].progId, "Test.Widget2");
 }
 
-TEST_F(RegistryTest, SaveCreatesPrivateFoldersAndLeavesOnlyTheRegistryAndItsLock) {
+TEST_F(RegistryTest, UpdateCreatesPrivateFoldersAndLeavesOnlyTheRegistryAndItsLock) {
   const fs::path file = folder() / "a" / "b" / "registry.json";
-  Result<Registry> r = Registry::load(file);
-  ASSERT_TRUE(r);
-  r.value().addServer(widgetLibrary(), "/a/liba.so");
-  const Status saved = r.value().save();
+  const Status saved = Registry::update(file, [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); });
   ASSERT_TRUE(saved) << toString(saved.error());
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(file.parent_path())) files.push_back(e.path().filename().string());
@@ -211,14 +210,19 @@ TEST_F(RegistryTest, SaveCreatesPrivateFoldersAndLeavesOnlyTheRegistryAndItsLock
   EXPECT_NE(Registry::load(file).value().findByProgId("Test.Widget"), nullptr);
 }
 
-TEST_F(RegistryTest, FailedSaveIsAnAccessErrorNamingTheFileAndLeavesNoTemporaryFile) {
-  Registry r = load();
-  // A directory where the file should be: the rename cannot replace it.
-  fs::create_directory(path());
-  const Status saved = r.save();
-  ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().number(), errc::PathFileAccess);
-  EXPECT_EQ(saved.error().description(), "Can't write registry " + path().string() + ": Is a directory");
+// A full disk or a file size limit stops the write: the registry stays as it
+// was and no staging file is left.
+TEST_F(RegistryTest, FailedWriteIsAnAccessErrorNamingTheFileAndLeavesNoStagingFile) {
+  write(R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": []})");
+  const std::string before = read();
+  const std::string failed = inChild([&] {
+    const rlimit small{64, 64};
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    return outcome(Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); }));
+  });
+  EXPECT_EQ(failed, "error 75: Can't write registry " + path().string() + ": File too large");
+  EXPECT_EQ(read(), before);
   for (const auto& e : fs::directory_iterator(folder()))
     EXPECT_EQ(e.path().filename().string().find("." + path().filename().string() + "."), std::string::npos)
         << e.path();
@@ -253,6 +257,44 @@ TEST_F(RegistryTest, UpdateWritesOnlyWhenTheRegistryChanges) {
   ASSERT_TRUE(Registry::update(path(), [](Registry& r) { r.removeServer("/a/liba.so"); }));
   EXPECT_NE(inode(), first);
   EXPECT_TRUE(load().classes().empty());
+}
+
+// Registration moves a module's entries to the end: the same entries in
+// another order are the same registry, not written again.
+TEST_F(RegistryTest, EntriesInAnotherOrderAreNotWrittenAgain) {
+  const auto addA = [](Registry& r) { r.addServer(widgetLibrary("Test.A"), "/a/liba.so"); };
+  static const InterfaceInfo other{"_Other", "{C0000000-0000-4000-8000-0000000000B1}", {}};
+  const auto addB = [](Registry& r) {
+    r.addServer({"Others", "{C0000000-0000-4000-8000-0000000000B0}", 1, 0, {},
+                 {{"Other", "Test.B", "{C0000000-0000-4000-8000-0000000000B2}", &other, {}}}},
+                "/b/libb.so");
+  };
+  ASSERT_TRUE(Registry::update(path(), addA));
+  ASSERT_TRUE(Registry::update(path(), addB));
+  const std::string text = read();
+  struct stat before {};
+  ASSERT_EQ(::stat(path().c_str(), &before), 0);
+  ASSERT_TRUE(Registry::update(path(), addA));
+  struct stat after {};
+  ASSERT_EQ(::stat(path().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the registry was written again";
+  EXPECT_EQ(read(), text);
+}
+
+// The size limit is checked before reading: a larger file is not read.
+TEST_F(RegistryTest, RegistryLargerThanTheLimitIsRefusedAndOneAtTheLimitRead) {
+  const std::string registry = R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": []})";
+  write(registry + std::string(Registry::MaxFileSize - registry.size(), ' '));
+  const Result<Registry> atLimit = Registry::load(path());
+  EXPECT_TRUE(atLimit) << toString(atLimit.error());
+
+  fs::resize_file(path(), Registry::MaxFileSize + 1);
+  const Result<Registry> over = Registry::load(path());
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().number(), errc::BadFileFormat);
+  EXPECT_EQ(over.error().description(), "Bad file format: registry " + path().string() + ": it is " +
+                                            std::to_string(Registry::MaxFileSize + 1) + " bytes, more than the " +
+                                            std::to_string(Registry::MaxFileSize) + " a registry may have");
 }
 
 // The process keeps the parsed registry and reads it again only when the
@@ -345,6 +387,119 @@ INSTANTIATE_TEST_SUITE_P(
                                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A process holding the parsed registry, while the files it came from are
+// cut short, removed, replaced or edited by hand, or written by another
+// process after that: it goes on running and sees the change at its next
+// lookup. Each row runs in a child process, so a fault kills only the row.
+struct FileTrickCase {
+  const char* name;
+  std::function<void(const fs::path& registry)> trick;
+  const char* seen;  // the ProgIDs of the next lookup
+};
+
+class RegistryFileTrickTest : public RegistryFile, public ::testing::WithParamInterface<FileTrickCase> {};
+
+// Another program's write: in a process of its own.
+bool writtenElsewhere(const fs::path& registry, const std::function<void(Registry&)>& change) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(Registry::update(registry, change) ? 0 : 1);
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string progIds() {
+  Result<std::shared_ptr<const Registry>> r = Registry::current();
+  if (!r) return toString(r.error());
+  std::string ids;
+  for (const RegisteredClass& c : r.value()->classes()) ids += (ids.empty() ? "" : ",") + c.progId;
+  return ids.empty() ? "none" : ids;
+}
+
+// The registry's text with the widget's ProgID changed, the same length.
+void editWidget(const fs::path& registry, const fs::path& to) {
+  std::ostringstream text;
+  text << std::ifstream(registry).rdbuf();
+  std::string edited = text.str();
+  edited.replace(edited.find("Test.Widget"), 11, "Test.Wodget");
+  std::ofstream(to) << edited;
+}
+
+TEST_P(RegistryFileTrickTest, IsSurvivedAndSeenAtTheNextLookup) {
+  const auto add = [](Registry& r) { r.addServer(widgetLibrary(), "/a/liba.so"); };
+  ASSERT_TRUE(writtenElsewhere(path(), add));
+  const std::string seen = inChild([&] {
+    // What the file's identity, size and times tell, even moments after a change.
+    FileStamp::settleAtOnce(true);
+    if (progIds() != "Test.Widget") return "not read at first: " + progIds();
+    GetParam().trick(path());
+    return progIds();
+  });
+  EXPECT_EQ(seen, GetParam().seen);
+}
+
+// File times tick every few milliseconds: edits in place that follow each
+// other and the reads between them within one tick leave the file's size
+// and times as they were, and must still be seen.
+TEST_F(RegistryTest, EditsByHandInQuickSuccessionAreEachSeen) {
+  ASSERT_TRUE(Registry::update(path(), [](Registry& r) { r.addServer(widgetLibrary("Test.Wid000"), "/a/liba.so"); }));
+  for (int edit = 1; edit < 20; ++edit) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Test.Wid%03d", edit);
+    std::string text = read();
+    text.replace(text.find("Test.Wid"), 11, name);
+    std::ofstream(path(), std::ios::in | std::ios::out | std::ios::binary) << text;
+    EXPECT_EQ(progIds(), name);
+  }
+}
+
+const auto removeWidget = [](Registry& r) { r.removeServer("/a/liba.so"); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, RegistryFileTrickTest,
+    ::testing::Values(
+        FileTrickCase{"LockFileCutShort", [](const fs::path& p) { fs::resize_file(p.string() + ".lock", 0); },
+                      "Test.Widget"},
+        FileTrickCase{"LockFileCutShortThenWritten",
+                      [](const fs::path& p) {
+                        fs::resize_file(p.string() + ".lock", 0);
+                        writtenElsewhere(p, removeWidget);
+                      },
+                      "none"},
+        FileTrickCase{"LockFileRemovedThenWritten",
+                      [](const fs::path& p) {
+                        fs::remove(p.string() + ".lock");
+                        writtenElsewhere(p, removeWidget);
+                      },
+                      "none"},
+        FileTrickCase{"LockFileRemovedThenWrittenTwice",
+                      [](const fs::path& p) {
+                        fs::remove(p.string() + ".lock");
+                        writtenElsewhere(p, removeWidget);
+                        progIds();
+                        writtenElsewhere(p, [](Registry& r) { r.addServer(widgetLibrary("Test.Again"), "/a/liba.so"); });
+                      },
+                      "Test.Again"},
+        // Moments after the read, so the file's times may well not have changed.
+        FileTrickCase{"EditedInPlaceByHand", [](const fs::path& p) { editWidget(p, p); }, "Test.Wodget"},
+        // As rsync -t or tar would leave it: only the change time tells.
+        FileTrickCase{"EditedInPlaceKeepingItsTimes",
+                      [](const fs::path& p) {
+                        struct stat before {};
+                        ::stat(p.c_str(), &before);
+                        editWidget(p, p);
+                        const timespec times[2] = {before.st_atim, before.st_mtim};
+                        ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+                      },
+                      "Test.Wodget"},
+        FileTrickCase{"ReplacedByHand",
+                      [](const fs::path& p) {
+                        editWidget(p, p.string() + ".edited");
+                        fs::rename(p.string() + ".edited", p);
+                      },
+                      "Test.Wodget"},
+        FileTrickCase{"Removed", [](const fs::path& p) { fs::remove(p); }, "none"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RegistryTest, NonRegularFileInPlaceOfTheRegistryIsABadFileFormat) {
   for (const fs::path& file : {path(), fs::path("/dev/zero")}) {
     if (file == path()) fs::create_directory(path());
@@ -382,6 +537,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "unexpected end of input; "
                       "expected '[', '{', or a literal"},
         MalformedCase{"NotAnObject", "[]", "not a JSON object"},
+        MalformedCase{"NumberBeyondADouble", R"({"format": 1e999, "classes": [], "interfaces": [], "typeLibraries": []})",
+                      "not JSON: number overflow parsing '1e999'"},
         MalformedCase{"NoFormat", R"({"classes": [], "interfaces": [], "typeLibraries": []})",
                       "\"format\" is missing or not a whole number"},
         MalformedCase{"FormatNotWhole", R"({"format": 1.0, "classes": [], "interfaces": [], "typeLibraries": []})",
@@ -406,6 +563,19 @@ INSTANTIATE_TEST_SUITE_P(
                           "name": "_A", "library": "/a", "members": [{"name": "M", "params": [
                           {"name": "n", "type": "i8", "byRef": false}]}]}]})",
                       "interfaces[0].members[0].params[0]: unknown type \"i8\""},
+        // JSON allows it; the library would keep the last silently.
+        MalformedCase{"KeyTwiceInAClass",
+                      R"({"format": 1, "interfaces": [], "typeLibraries": [], "classes": [{"clsid": "{X}",
+                          "progId": "A.B", "name": "A", "library": "/a", "threading": "Apartment",
+                          "typeLibrary": "{T}", "interfaces": [], "progId": "C.D"}]})",
+                      "the key \"progId\" appears twice in one object"},
+        MalformedCase{"KeyTwiceAtTheTop",
+                      R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": [], "classes": []})",
+                      "the key \"classes\" appears twice in one object"},
+        MalformedCase{"NestedDeeperThanTheFormat",
+                      R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": [],
+                          "extra": [[[[[[[[[]]]]]]]]]})",
+                      "nested deeper than 8 levels"},
         MalformedCase{"BadVersion",
                       R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": [{"guid": "{T}",
                           "name": "L", "version": "1.x", "library": "/a", "references": []}]})",

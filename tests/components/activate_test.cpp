@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <halmoret/forms/application.h>
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "keyboard_fixture.h"
 
 namespace halmoret::components::testing {

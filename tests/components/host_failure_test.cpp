@@ -3,7 +3,7 @@
 #include <functional>
 
 #include <halmoret/forms/application.h>
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "keyboard_fixture.h"
 
 namespace halmoret::components::testing {

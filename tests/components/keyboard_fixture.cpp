@@ -2,7 +2,7 @@
 
 #include <halmoret/automation/events.h>
 #include "components/classes.h"
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "forms/window_style.h"
 
 namespace halmoret::components::testing {

@@ -13,14 +13,22 @@
 #include <halmoret/automation/events.h>
 #include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "forms/virtual_keys.h"
 #include "keyboard_fixture.h"
+#include "window/frm_halmoret.h"
+#include "window/layout.h"
 
 namespace halmoret::components::testing {
 namespace {
 
 namespace errc = automation::errc;
+
+// The rows' windows register a millisecond after loading rather than a
+// second: a row waits for the tick itself, never for the clock.
+constexpr int RegistrationDelay = 1;
+// A nested event loop long enough for a pending registration tick to come in.
+constexpr int NestedLoop = 20 * RegistrationDelay;
 
 class ReentrancyTest;
 
@@ -42,6 +50,7 @@ class ReentrancyTest : public KeyboardTest,
                        public ::testing::WithParamInterface<std::tuple<Site, Action>> {
  public:
   ReentrancyTest() {
+    window::FrmHalmoret::setRegistrationDelayForTesting(RegistrationDelay);
     automation::setUnhandledReporter(
         [this](const automation::Error& e, std::string_view) { errors.push_back({"unhandled", e}); });
   }
@@ -67,6 +76,7 @@ class ReentrancyTest : public KeyboardTest,
   ObjectPtr kb;                 // the host's only reference to the keyboard it acts on
   std::vector<ObjectPtr> kept;  // keyboards the host created on the way
   forms::Form* form = nullptr;
+  bool fired = false;  // the host has acted inside its call
   std::vector<std::pair<std::string, automation::Error>> errors;
 
  protected:
@@ -82,6 +92,7 @@ class ReentrancyTest : public KeyboardTest,
     kb.reset();
     kept.clear();
     forms::runEventLoop(0);
+    window::FrmHalmoret::setRegistrationDelayForTesting(window::layout::TimerInterval);
   }
 };
 
@@ -95,7 +106,11 @@ const Site sites[] = {
      }},
     {"VKInit_from_Visible", "VKInit", nullptr, [](ReentrancyTest& t) { return t.configure(t.kb, "Visible"); }},
     {"VKInit_from_Timer1_tick", "VKInit", nullptr,
-     [](ReentrancyTest&) -> Result<Variant> { return forms::runEventLoop(1300), Variant(); }},
+     [](ReentrancyTest& t) -> Result<Variant> {
+       // Until the tick has come, for at most 5 s of a loaded machine.
+       for (int pass = 0; !t.fired && pass < 5000; ++pass) forms::runEventLoop(1);
+       return Variant();
+     }},
     {"VKPressed", "VKPressed", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); },
      [](ReentrancyTest& t) { return t.click("cmdAction1"); }},  // Pressed, then Test
     {"VKPressed_from_Navigate", "VKPressed", [](ReentrancyTest& t) { t.hostCall("SetColor", t.setColor(t.kb, 0)); },
@@ -127,8 +142,7 @@ const Action actions[] = {
     {"Invisible", [](ReentrancyTest& t) { t.hostCall("Invisible", t.configure(t.kb, "Invisible")); }},
     {"Resize", [](ReentrancyTest& t) { t.hostCall("Resize", t.configure(t.kb, "Resize")); }},
     {"HideVK", [](ReentrancyTest& t) { t.hostCall("HideVK", t.call(t.kb, "clsLindquay", "HideVK")); }, true},
-    // Long enough for a pending registration tick to come in.
-    {"nested_event_loop", [](ReentrancyTest&) { forms::runEventLoop(1200); }},
+    {"nested_event_loop", [](ReentrancyTest&) { forms::runEventLoop(NestedLoop); }},
     {"release_then_create",
      [](ReentrancyTest& t) {
        t.kb.reset();
@@ -146,7 +160,6 @@ std::vector<Action> actionsWithoutScanning() {
 TEST_P(ReentrancyTest, EndsInSuccessOrACleanError) {
   const auto& [site, action] = GetParam();
   if (site.prepare) site.prepare(*this);
-  bool fired = false;
   host.setListener([&, method = std::string(site.method)](const refhost::HostCall& c) {
     if (fired || c.method != method) return;
     fired = true;

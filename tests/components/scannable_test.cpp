@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <halmoret/forms/application.h>
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "forms/virtual_keys.h"
 #include "components/shared_window.h"
 #include "keyboard_fixture.h"
@@ -378,16 +378,48 @@ TEST_F(ScannableTest, CloseVkFromInsideACallClosesTheWindowAtOnce) {
   EXPECT_TRUE(closedAtOnce) << "the window stayed open until the call was over";
 }
 
+// A holder of the shared window that records the events it is sent.
+struct Holder final : automation::EventSink {
+  automation::Status handleEvent(std::string_view event, Args&) override {
+    events.emplace_back(event);
+    return automation::Done{};
+  }
+  std::vector<std::string> events;
+};
+
+// With three holders the oldest and the newest left are different ones: the
+// window's events go to the newest holder still holding it, whichever lets go.
+TEST_F(ScannableTest, EventsGoToTheNewestHolderLeft) {
+  const struct {
+    const char* name;
+    std::size_t released;  // oldest first
+    std::size_t receiver;
+  } cases[] = {
+      {"newest released", 2, 1},
+      {"middle released", 1, 2},
+      {"oldest released", 0, 2},
+  };
+  kb.reset();  // a fresh shared window, held only by the holders below
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Holder holders[3];
+    std::shared_ptr<window::FrmHalmoret> shared;
+    for (Holder& h : holders) shared = holdSharedWindow(h);
+    releaseSharedWindow(shared, holders[c.released]);
+    EXPECT_TRUE(shared->events().raise("Pressed", {}).ok());
+    for (std::size_t i = 0; i < std::size(holders); ++i) {
+      EXPECT_EQ(holders[i].events.size(), i == c.receiver ? 1u : 0u) << "holder " << i << " (oldest is 0)";
+    }
+    for (std::size_t i = 0; i < std::size(holders); ++i)
+      if (i != c.released) releaseSharedWindow(shared, holders[i]);
+    EXPECT_TRUE(shared->closed());
+  }
+}
+
 // The events of the window a failed creation was to share go back to the
 // keyboard that held it before, not to the object that never came to be.
 TEST_F(ScannableTest, AFailedCreationLeavesTheSharedWindowToItsHolder) {
-  struct Holder final : automation::EventSink {
-    automation::Status handleEvent(std::string_view event, Args&) override {
-      events.emplace_back(event);
-      return automation::Done{};
-    }
-    std::vector<std::string> events;
-  } holder;
+  Holder holder;
   kb.reset();  // a fresh shared window, held by `holder` and not yet loaded
   const std::shared_ptr<window::FrmHalmoret> shared = holdSharedWindow(holder);
   shared->form().onLoad([] { throw Error(errc::Failed, "the window cannot load"); });

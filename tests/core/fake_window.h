@@ -63,7 +63,6 @@ class FakeButton final : public FakePlaced<Button> {
 class FakeTimer final : public Control {
  public:
   explicit FakeTimer(std::string name) : name_(std::move(name)) {}
-  ControlKind kind() const override { return ControlKind::Timer; }
   const std::string& name() const override { return name_; }
   std::int32_t left() const override { return 0; }
   std::int32_t top() const override { return 0; }

@@ -44,6 +44,11 @@ STEPS = [
     ("key kb cmdAction3 M", {NEXT}, NEXT),
 ]
 
+# Seconds within which an announcement of a step reaches the client, even
+# on a loaded machine (it takes milliseconds).
+ANSWER = 5
+ROLE_NAMES = {pyatspi.ROLE_PUSH_BUTTON: "push button", pyatspi.ROLE_PANEL: "panel"}
+
 failures = []
 
 
@@ -173,7 +178,7 @@ def main():
         host.run(command)
         expected = {(role, name, int(name in now)) for name in highlighted ^ now
                     for role in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_PANEL)}
-        deadline = time.time() + 30  # ends once all is heard; ample on a loaded machine
+        deadline = time.time() + ANSWER  # ends once all is heard
         heard_selected = set()
         while time.time() < deadline:
             pump(0.05)
@@ -181,6 +186,11 @@ def main():
                               if kind == "object:state-changed:selected"}
             if heard_selected >= expected:
                 break
+        if not heard_selected >= expected:
+            # Every later step would wait as long for its announcement.
+            missing = sorted((ROLE_NAMES[role], name, value) for role, name, value in expected - heard_selected)
+            host.close()
+            sys.exit(f"FAILED: {command}: not announced within {ANSWER} s: state-changed:selected of {missing}")
         pump(0.3)  # anything more would be announced by now
         selected_events = [(role, name, value) for kind, role, name, value in events
                            if kind == "object:state-changed:selected"]

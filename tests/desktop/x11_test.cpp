@@ -58,10 +58,14 @@ QString xprop(WId window, const char* property) {
 
 QString rootProperty(const char* property) { return run("xprop", {"-root", property}).trimmed(); }
 
-// Polls until `done` holds, the event loop running; false after 30 seconds,
-// ample for a window manager and an X server on a loaded machine.
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 600; ++i) {
+// Polls until `done` holds, the event loop running; false after `seconds`.
+// What a window manager or an X server does of its own accord may take 30
+// seconds on a loaded machine; its answer to a request of the keyboard's,
+// once it manages the window, comes within a round trip or two.
+constexpr int OwnAccord = 30;
+constexpr int Answer = 3;
+bool eventually(const std::function<bool()>& done, int seconds = OwnAccord) {
+  for (int i = 0; i < seconds * 20; ++i) {
     if (done()) return true;
     QTest::qWait(50);
   }
@@ -100,16 +104,23 @@ class WindowManager : public ::testing::Test {
   WId id() { return widget(window)->winId(); }
   // Until the window manager has taken the window as a keyboard of `type`.
   // The window's own hints are there before the manager has mapped it, so
-  // the wait is for the manager's WM_STATE too.
+  // the wait is for the manager's WM_STATE first; what is then still
+  // missing after a few seconds is named.
   void waitUntilManaged(const char* type) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(window)));
-    ASSERT_TRUE(eventually([&] {
-      if (!xprop(id(), "WM_STATE").contains("Normal")) return false;
+    ASSERT_TRUE(eventually([&] { return xprop(id(), "WM_STATE").contains("Normal"); }))
+        << "the window manager did not map the keyboard window: " << xprop(id(), "WM_STATE").toStdString();
+    const auto missing = [&] {
+      std::string out;
       const QString state = xprop(id(), "_NET_WM_STATE");
-      return state.contains("_NET_WM_STATE_ABOVE") && state.contains("_NET_WM_STATE_SKIP_TASKBAR") &&
-             state.contains("_NET_WM_STATE_SKIP_PAGER") && xprop(id(), "_NET_WM_WINDOW_TYPE").contains(type);
-    })) << type << ": " << xprop(id(), "_NET_WM_WINDOW_TYPE").toStdString() << "; "
-        << xprop(id(), "_NET_WM_STATE").toStdString();
+      for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+        if (!state.contains(s)) out += std::string(" ") + s;
+      if (!xprop(id(), "_NET_WM_WINDOW_TYPE").contains(type)) out += std::string(" _NET_WM_WINDOW_TYPE ") + type;
+      return out;
+    };
+    ASSERT_TRUE(eventually([&] { return missing().empty(); }, Answer))
+        << "managed, but missing:" << missing() << "\n  " << xprop(id(), "_NET_WM_WINDOW_TYPE").toStdString()
+        << "\n  " << xprop(id(), "_NET_WM_STATE").toStdString();
   }
 
   FrmHalmoret window;
@@ -155,7 +166,7 @@ TEST_F(WindowManager, KeyboardWindowStaysAnOnScreenKeyboardInEveryStyle) {
   };
   for (const auto& row : rows) {
     row.change();
-    waitUntilManaged(row.type);
+    ASSERT_NO_FATAL_FAILURE(waitUntilManaged(row.type)) << row.when;
     std::cout << row.when << ":\n";
     expectOnScreenKeyboard(id(), row.type, row.when);
   }
@@ -185,7 +196,7 @@ TEST_F(WindowManager, AWindowRaisedOverTheKeyboardDoesNotCoverItAndAScanStepTake
   for (const bool tool : {false, true}) {
     SCOPED_TRACE(tool ? "tool window" : "designed");
     if (tool) window.ToggleToolWindow();
-    waitUntilManaged(tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    ASSERT_NO_FATAL_FAILURE(waitUntilManaged(tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR"));
     const Cover cover(QCoreApplication::applicationFilePath());
     ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
         << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
@@ -202,6 +213,24 @@ TEST_F(WindowManager, AWindowRaisedOverTheKeyboardDoesNotCoverItAndAScanStepTake
     EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }))
         << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
   }
+}
+
+// Qt takes the window for the active one until 400 ms after the window
+// system took the focus away: a scan step in that time must still ask the
+// window system and take the focus back.
+TEST_F(WindowManager, AScanStepJustAfterAnotherWindowTookTheFocusTakesItBack) {
+  ASSERT_NO_FATAL_FAILURE(waitUntilManaged("_NET_WM_WINDOW_TYPE_TOOLBAR"));
+  window.setFocus();  // active, as while the host scans
+  ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
+      << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  window.setFocus();  // a step while it holds the focus
+  QTest::qWait(50);
+  const Cover cover(QCoreApplication::applicationFilePath());
+  ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
+      << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  window.setFocus();  // the next step
+  EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
+      << "the covering window kept the focus: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
 }
 
 // The README's picture: directed scanning, so all five keys show, the

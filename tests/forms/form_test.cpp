@@ -15,7 +15,7 @@
 
 #include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "widget_testing.h"
 
 namespace halmoret::forms {
@@ -247,6 +247,28 @@ TEST(FormCaptionFont, IsTheWindowsNotTheApplicationsFont) {
   QApplication::setFont(applicationFont);
   EXPECT_NE(windowFamily, "Standard Symbols PS");
   EXPECT_EQ(buttonFamily, windowFamily);
+}
+
+// A caption is fitted to its own button: the same caption on a button too
+// narrow for its longest word is set smaller there and only there, whichever
+// button of whichever window was fitted first.
+TEST(FormCaptionFit, EachButtonGetsTheSizeItsOwnWidthNeeds) {
+  const char* caption = "Επόμενο Πληκτρολόγιο";
+  const Rect wide{0, 0, 5000, 615};
+  const Rect narrow{0, 700, 900, 615};
+  for (const bool wideFirst : {true, false}) {
+    SCOPED_TRACE(wideFirst ? "wide button first" : "narrow button first");
+    Form form("frmTest", "Δοκιμή", border::FixedDialog, 6000, 1905);
+    if (wideFirst) form.addButton("cmdWide", caption, wide, 1);
+    form.addButton("cmdNarrow", caption, narrow, 2);
+    if (!wideFirst) form.addButton("cmdWide", caption, wide, 1);
+    const auto* wideButton = static_cast<QPushButton*>(widgetOf(form, "cmdWide"));
+    const auto* narrowButton = static_cast<QPushButton*>(widgetOf(form, "cmdNarrow"));
+    EXPECT_EQ(wideButton->font().pointSizeF(), widgetOf(form)->font().pointSizeF());
+    EXPECT_LT(narrowButton->font().pointSizeF(), wideButton->font().pointSizeF());
+    EXPECT_TRUE(captionFits(*wideButton));
+    EXPECT_TRUE(captionFits(*narrowButton));
+  }
 }
 
 // --- buttons and keys ---------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <QObject>
 
 #include "forms/qt_access_p.h"
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "widget_testing.h"
 
 namespace halmoret::forms {

@@ -21,7 +21,7 @@
 #include "components/classes.h"
 #include "components/type_library.h"
 #include <halmoret/forms/application.h>
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "window/layout.h"
 #include "fuzz_check.h"
 #include "refhost/host_components.h"

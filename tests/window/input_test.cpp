@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "window_fixture.h"
 
 namespace halmoret::window {

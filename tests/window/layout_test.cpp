@@ -13,27 +13,36 @@
 namespace halmoret::window {
 namespace {
 
+using automation::ControlKind;
+
+// What the keyboard logic tells a control to be.
+ControlKind kindOf(core::Control& control) {
+  if (control.asFrame()) return ControlKind::Frame;
+  if (control.asButton()) return ControlKind::CommandButton;
+  return ControlKind::Timer;
+}
+
 struct Expected {
   const char* name;
-  core::ControlKind kind;
+  ControlKind kind;
   const char* caption;
   std::int32_t left, top, width, height;
   std::int16_t tabIndex;
 };
 
 constexpr Expected kDesign[] = {
-    {"Timer1", core::ControlKind::Timer, "", 0, 0, 0, 0, -1},
-    {"cmdNext", core::ControlKind::CommandButton, "Επόμενο Πληκτρολόγιο", 1005, 2040, 1215, 615, 9},
-    {"Command1", core::ControlKind::CommandButton, "Command1", 1005, 3000, 1215, 375, 4},
-    {"cmdAction4", core::ControlKind::CommandButton, "Τέσσερα", 1800, 1080, 1215, 615, 3},
-    {"cmdAction3", core::ControlKind::CommandButton, "Τρία", 240, 1080, 1215, 615, 2},
-    {"cmdAction2", core::ControlKind::CommandButton, "Δύο", 1800, 120, 1215, 615, 1},
-    {"cmdAction1", core::ControlKind::CommandButton, "Ένα", 240, 120, 1215, 615, 0},
-    {"frmAction1", core::ControlKind::Frame, "", 120, 0, 1455, 855, 5},
-    {"frmAction2", core::ControlKind::Frame, "", 1680, 0, 1455, 855, 6},
-    {"frmAction3", core::ControlKind::Frame, "", 120, 960, 1455, 855, 7},
-    {"frmAction4", core::ControlKind::Frame, "", 1680, 960, 1455, 855, 8},
-    {"frmNext", core::ControlKind::Frame, "", 885, 1920, 1455, 855, 10},
+    {"Timer1", ControlKind::Timer, "", 0, 0, 0, 0, -1},
+    {"cmdNext", ControlKind::CommandButton, "Επόμενο Πληκτρολόγιο", 1005, 2040, 1215, 615, 9},
+    {"Command1", ControlKind::CommandButton, "Command1", 1005, 3000, 1215, 375, 4},
+    {"cmdAction4", ControlKind::CommandButton, "Τέσσερα", 1800, 1080, 1215, 615, 3},
+    {"cmdAction3", ControlKind::CommandButton, "Τρία", 240, 1080, 1215, 615, 2},
+    {"cmdAction2", ControlKind::CommandButton, "Δύο", 1800, 120, 1215, 615, 1},
+    {"cmdAction1", ControlKind::CommandButton, "Ένα", 240, 120, 1215, 615, 0},
+    {"frmAction1", ControlKind::Frame, "", 120, 0, 1455, 855, 5},
+    {"frmAction2", ControlKind::Frame, "", 1680, 0, 1455, 855, 6},
+    {"frmAction3", ControlKind::Frame, "", 120, 960, 1455, 855, 7},
+    {"frmAction4", ControlKind::Frame, "", 1680, 960, 1455, 855, 8},
+    {"frmNext", ControlKind::Frame, "", 885, 1920, 1455, 855, 10},
 };
 
 using LayoutTest = WindowTest;
@@ -44,16 +53,16 @@ TEST_F(LayoutTest, TwelveControlsInDeclarationOrder) {
   for (std::size_t i = 0; i < controls.size(); ++i) {
     const Expected& e = kDesign[i];
     SCOPED_TRACE(e.name);
-    const core::Control& c = *controls[i];
+    core::Control& c = *controls[i];
     EXPECT_EQ(c.name(), e.name);
-    EXPECT_EQ(c.kind(), e.kind);
-    if (e.kind == core::ControlKind::Timer) continue;
+    EXPECT_EQ(kindOf(c), e.kind);
+    if (e.kind == ControlKind::Timer) continue;
     EXPECT_EQ(c.left(), e.left);
     EXPECT_EQ(c.top(), e.top);
     EXPECT_EQ(c.width(), e.width);
     EXPECT_EQ(c.height(), e.height);
     EXPECT_TRUE(c.visible());
-    if (e.kind == core::ControlKind::Frame) {
+    if (e.kind == ControlKind::Frame) {
       EXPECT_EQ(dynamic_cast<const core::Frame&>(c).backColor(), 0x00C0C0FFu);
     } else {
       const auto& button = dynamic_cast<const forms::CommandButton&>(*window->form().find(e.name));

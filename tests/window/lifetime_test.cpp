@@ -7,7 +7,7 @@
 
 #include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "forms/window_style.h"
 #include "window_fixture.h"
 
@@ -65,13 +65,10 @@ TEST_F(WindowTest, ClosedWindowFailsEveryCallThatNeedsIt) {
   EXPECT_TRUE(other->closed());
   other->unload();  // closing twice is harmless
 
+  // What reaches the window kit fails as the kit fails a call on an
+  // unloaded form; the host's calls never get there, their keyboard refuses
+  // them first with "the keyboard window is closed" (the components' tests).
   const std::pair<const char*, std::function<void()>> calls[] = {
-      {"Init", [&] { other->Init(automation::True); }},
-      {"DirectedScanning", [&] { (void)other->DirectedScanning(); }},
-      {"setDirectedScanning", [&] { other->setDirectedScanning(1); }},
-      {"strClassID", [&] { (void)other->strClassID(); }},
-      {"setStrClassID", [&] { other->setStrClassID("x"); }},
-      {"SendInit", [&] { other->SendInit(); }},
       {"ToggleToolWindow", [&] { other->ToggleToolWindow(); }},
       {"left", [&] { (void)other->left(); }},
       {"setTop", [&] { other->setTop(1); }},
@@ -83,17 +80,31 @@ TEST_F(WindowTest, ClosedWindowFailsEveryCallThatNeedsIt) {
       {"setFocus", [&] { other->setFocus(); }},
       {"setBorderStyle", [&] { other->setBorderStyle(2); }},
       {"nativeHandle", [&] { (void)other->nativeHandle(); }},
-      {"controls", [&] { (void)other->controls(); }},
-      {"frame name", [&] { (void)frame.name(); }},
       {"frame backColor", [&] { frame.setBackColor(0); }},
       {"frame visible", [&] { frame.setVisible(false); }},
       {"button setFocus", [&] { button.setFocus(); }},
       {"button left", [&] { (void)button.left(); }},
-      {"timer name", [&] { (void)timer.name(); }},
   };
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
-    EXPECT_AUTOMATION_ERROR(call(), errc::ObjectNotSet, "the keyboard window is closed");
+    EXPECT_AUTOMATION_ERROR(call(), errc::ObjectNotSet, "the form frmHalmoret is unloaded");
+  }
+  // A closed window registers with nobody.
+  EXPECT_AUTOMATION_ERROR(other->SendInit(), errc::ObjectNotSet, "the keyboard window is closed");
+  // The owner's state and the names stay readable by whoever holds them.
+  const std::pair<const char*, std::function<void()>> kept[] = {
+      {"Init", [&] { other->Init(automation::True); }},
+      {"DirectedScanning", [&] { (void)other->DirectedScanning(); }},
+      {"setDirectedScanning", [&] { other->setDirectedScanning(1); }},
+      {"strClassID", [&] { (void)other->strClassID(); }},
+      {"setStrClassID", [&] { other->setStrClassID("x"); }},
+      {"controls", [&] { (void)other->controls(); }},
+      {"frame name", [&] { (void)frame.name(); }},
+      {"timer name", [&] { (void)timer.name(); }},
+  };
+  for (const auto& [name, call] : kept) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(call());
   }
   EXPECT_NO_THROW(other->events().connect(nullptr));
   EXPECT_TRUE(hubCalls().empty());  // the pending registration died with the window

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <halmoret/forms/application.h>
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include <halmoret/host/progids.h>
 #include "window_fixture.h"
 

@@ -17,7 +17,7 @@
 #include <iostream>
 
 #include "forms/qt_access_p.h"
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 #include "window/frm_halmoret.h"
 
 namespace halmoret::window {

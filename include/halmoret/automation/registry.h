@@ -6,7 +6,8 @@
 /// the process's own class table has no entry.
 ///
 /// Threads: on the application's thread only, as the whole runtime; other
-/// processes may read and write the same file at the same time (see update).
+/// processes may read and write the same file at the same time (see
+/// Registry::update).
 
 #include <filesystem>
 #include <functional>
@@ -56,9 +57,23 @@ struct RegisteredTypeLibrary {
 };
 
 /// The contents of one registry file. A value: load() reads it, the
-/// changes are the caller's until save() or update() writes them.
+/// changes are the caller's until update() writes them.
+///
+/// Threads: the runtime is used from one thread, the application's (the one
+/// that runs its event loop); calls from any other thread are refused at the
+/// invoke and CreateObject boundaries. The registry's shared cache relies on
+/// that rule and takes no lock of its own. Other processes may read and
+/// write the same registry file at any time: writers lock each other out and
+/// readers notice every change (see current() and update()).
 class HALMORET_AUTOMATION_EXPORT Registry {
  public:
+  /// The largest registry file read or written, 16 MiB (a thousand classes
+  /// like the keyboard's take about 1.5 MB). A larger one is refused with
+  /// 321 without being read.
+  static constexpr std::size_t MaxFileSize = 16u << 20;
+  /// How long a writer waits for another process's lock before it fails.
+  static constexpr int LockWaitSeconds = 5;
+
   /// HALMORET_REGISTRY when set, else $XDG_DATA_HOME/halmoret/registry.json,
   /// else ~/.local/share/halmoret/registry.json. A relative HALMORET_REGISTRY
   /// fails with 5, as a relative module path does.
@@ -68,35 +83,37 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   /// Fails, naming the file, with 70 when it may not be read or when it or a
   /// folder on its path could be changed by someone other than the user or
   /// root (file_trust.h), with 321 (Bad file format) when it is not a
-  /// registry, saying what is wrong, and with 75 when reading fails.
+  /// registry (not JSON, a key twice in one object, nested deeper than the
+  /// format, larger than MaxFileSize), saying what is wrong, and with 75
+  /// when reading fails.
   static Result<Registry> load(const std::filesystem::path& path);
 
-  /// The registry at defaultPath(), parsed once and shared, so a lookup costs
-  /// no file reading. It is read again once a writer (update(), save(), in
-  /// any process) has changed it: every writer raises a count in the lock
-  /// file, which this process maps and reads without a system call. Where
-  /// that file can't be used (none yet, an older writer's, or one others
-  /// could change), once the file's identity, size or modification time has
-  /// changed. Either way a registration by another process is seen at the
-  /// next call after it; a registry changed by hand while the process runs
-  /// is seen only in the second case. Fails as defaultPath() and load() do.
+  /// The registry at defaultPath(), parsed once and shared, so a lookup
+  /// costs one stat() and no reading. It is read again once the file is
+  /// another one, or its size or modification or change time differ from
+  /// when it was read; a file changed within moments of being read is read
+  /// again until it has stood still for a while, since file times are
+  /// coarse. So every change, by a writer in any process or by hand, is
+  /// seen at the next call after it. The registry returned stays the same
+  /// object while its entries stay the same. Fails as defaultPath() and
+  /// load() do.
   static Result<std::shared_ptr<const Registry>> current();
 
   /// Reads the registry at `path`, lets `change` edit it and writes it back
-  /// when anything changed, all under an exclusive lock (flock) on the file
-  /// "<path>.lock" beside it, so that concurrent writers never lose each
-  /// other's entries. Fails as load() and save() do.
+  /// when its entries changed (in any order), all under an exclusive lock
+  /// (flock) on the file "<real path>.lock" beside it, so that concurrent
+  /// writers never lose each other's entries. The new contents go to a
+  /// staging file of a name no one can guess beside the registry and are
+  /// renamed over it only when complete, so a crash leaves either the old or
+  /// the new registry. A registry that is a symbolic link (owned by the user
+  /// or root) is written through to the file it names, which must exist.
+  /// Fails as load() does; with 75 naming the file when writing fails, when
+  /// the lock file is a symbolic link, or when another process holds the
+  /// lock for LockWaitSeconds; with 70 when the folder could be changed by
+  /// someone else or the registry is a link of another user's.
   static Status update(const std::filesystem::path& path, const std::function<void(Registry&)>& change);
 
-  /// Writes the registry as it is, under the same lock. The new contents are
-  /// written to an unnamed temporary file beside the registry and renamed
-  /// over the old one only when complete, so a crash leaves either the old
-  /// or the new registry and no temporary file. Fails with 75 naming the
-  /// file, or with 70 when its folder could be changed by someone else.
-  /// For read-change-write use update(), which cannot lose a concurrent change.
-  Status save() const;
-
-  /// The file it was loaded from and is saved to.
+  /// The file it was loaded from and is written to.
   const std::filesystem::path& path() const noexcept { return path_; }
 
   /// Adds the classes, interfaces and type library of the module at
@@ -112,8 +129,6 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   const RegisteredClass* findByProgId(std::string_view progId) const;
   /// The interface with IID `iid`, or nullptr; valid as findByProgId's.
   const RegisteredInterface* findInterface(std::string_view iid) const;
-  /// The type library with GUID `guid`, or nullptr; valid as findByProgId's.
-  const RegisteredTypeLibrary* findTypeLibrary(std::string_view guid) const;
 
   /// Every registered class.
   const std::vector<RegisteredClass>& classes() const noexcept { return classes_; }
@@ -122,9 +137,12 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   /// Every registered type library.
   const std::vector<RegisteredTypeLibrary>& typeLibraries() const noexcept { return typeLibraries_; }
 
+  /// Whether both hold the same entries, in whatever order.
+  bool sameEntries(const Registry& other) const;
+
  private:
+  friend struct RegistryFormat;
   explicit Registry(std::filesystem::path path) : path_(std::move(path)) {}
-  std::string serialized() const;
 
   std::filesystem::path path_;
   std::vector<RegisteredClass> classes_;

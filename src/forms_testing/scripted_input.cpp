@@ -1,4 +1,4 @@
-#include "forms/scripted_input.h"
+#include "forms_testing/scripted_input.h"
 
 #include <QApplication>
 #include <QKeyEvent>

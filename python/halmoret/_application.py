@@ -1,0 +1,75 @@
+"""The application the keyboards' windows live in, and its event loop."""
+
+import ctypes
+import sys
+
+from . import _library, _object
+from ._error import INVALID_CALL, OVERFLOW, TYPE_MISMATCH, Error, finish, last_error
+
+_forms = _library.forms
+
+
+class Application:
+    """The one application of the process, open until closed (at the latest
+    at exit). Keyboards are created while it is open; their timers tick and
+    their windows take input while run() or run_event_loop() runs. `argv`
+    (by default the program's name alone) goes to the window system;
+    QT_QPA_PLATFORM=offscreen needs no display."""
+
+    _open = None
+
+    def __init__(self, argv=None):
+        if Application._open is not None:
+            raise Error(INVALID_CALL, "Invalid procedure call or argument: an application is open already")
+        argv = list(sys.argv[:1] or [""]) if argv is None else list(argv)
+        if not argv:
+            raise Error(INVALID_CALL, "Invalid procedure call or argument: argv needs the program's name")
+        encoded = [_object.encode(argument, "an argument of argv") for argument in argv]
+        # Both must outlive the application.
+        self._argc = ctypes.c_int(len(encoded))
+        self._argv = (ctypes.c_char_p * (len(encoded) + 1))(*encoded, None)
+        number = _forms.halmoret_application_open(ctypes.byref(self._argc), self._argv)
+        finish(last_error(number))
+        Application._open = self
+
+    def run(self, milliseconds=0):
+        """As run_event_loop."""
+        run_event_loop(milliseconds)
+
+    def close(self):
+        """Releases every object still alive, whose windows cannot outlive the
+        application, and closes it; closing twice does nothing."""
+        if Application._open is not self:
+            return
+        _object.release_all()
+        _forms.halmoret_run_event_loop(0)
+        _forms.halmoret_application_close()
+        Application._open = None
+        finish(None)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+
+def run_event_loop(milliseconds=0):
+    """Delivers input, timer ticks and painting for `milliseconds`; 0
+    delivers what is pending. Raises what a host callback raised meanwhile."""
+    if isinstance(milliseconds, bool) or not isinstance(milliseconds, int):
+        raise Error(TYPE_MISMATCH, f"Type mismatch: milliseconds is a {type(milliseconds).__name__}, not an int")
+    if milliseconds < 0:
+        raise Error(INVALID_CALL, f"Invalid procedure call or argument: milliseconds is negative ({milliseconds})")
+    if milliseconds >= 1 << 31:
+        raise Error(OVERFLOW, f"Overflow: {milliseconds} milliseconds do not fit a 32-bit integer")
+    if Application._open is None:
+        raise Error(INVALID_CALL, "Invalid procedure call or argument: run_event_loop needs an open Application")
+    _forms.halmoret_run_event_loop(milliseconds)
+    finish(None)
+
+
+def close():
+    """Closes the application if open."""
+    if Application._open is not None:
+        Application._open.close()
