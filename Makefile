@@ -1,10 +1,11 @@
 # The set-up commands. Each installs what is missing, configures and
 # builds. `make` alone lists the targets.
-.PHONY: help run test bench fuzz package deps clean
+.PHONY: help run test docs bench fuzz package deps clean
 
 help:
 	@echo "make run     the reference host: interactive with a display, the demonstration without one"
 	@echo "make test    build the dev and asan trees and run every test on both"
+	@echo "make docs    the reference of the public headers: build/dev/docs/reference/html/index.html"
 	@echo "make bench   build the optimised tree and run the benchmarks"
 	@echo "make fuzz    run each fuzz target for FUZZ_SECONDS (default 600) under the sanitizers"
 	@echo "make package build the Debian package build/halmoret_<version>_<arch>.deb"
@@ -31,6 +32,11 @@ test: deps
 	@if command -v clang++ >/dev/null; then \
 	  cmake --preset fuzz && cmake --build --preset fuzz && ctest --preset fuzz; \
 	else echo "make test: fuzz targets SKIPPED: clang++ not found (scripts/install-deps installs clang)"; fi
+
+docs: deps
+	cmake --preset dev
+	cmake --build --preset dev --target docs
+	@echo "make docs: build/dev/docs/reference/html/index.html"
 
 # Each fuzz target for FUZZ_SECONDS (default 600); what they find goes to
 # build/fuzz/tests/fuzz/, a crash as <target>-crash-<hash>.

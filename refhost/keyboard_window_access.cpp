@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include <halmoret/automation/window_owner.h>
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 #include "forms_testing/scripted_input.h"
-#include <halmoret/forms/window_style.h>
+#include "forms/window_style.h"
 
 namespace halmoret::refhost {
 

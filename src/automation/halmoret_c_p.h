@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <utility>
 
+#include <halmoret/automation/automation_export.h>
 #include "automation/application_thread_p.h"
 #include <halmoret/automation/result.h>
 
 namespace halmoret::automation::c {
 
 // Throws error 5, "FUNCTION: NAME is NULL", when `pointer` is null.
-void requireArgument(const void* pointer, const char* function, const char* name);
+HALMORET_AUTOMATION_EXPORT void requireArgument(const void* pointer, const char* function, const char* name);
 
 // Records the outcome for this thread; 0 or the error's number.
-std::int32_t record(const Status& status);
+HALMORET_AUTOMATION_EXPORT std::int32_t record(const Status& status);
 
 // Runs `body` on the application's thread, catching every error, and
 // records its outcome; off that thread it records the thread error instead.
@@ -27,6 +28,6 @@ std::int32_t run(F&& body) {
 
 // For a function that returns nothing: true on the application's thread,
 // else false with the thread error recorded.
-bool mayProceed();
+HALMORET_AUTOMATION_EXPORT bool mayProceed();
 
 }  // namespace halmoret::automation::c

@@ -7,11 +7,13 @@
 
 #include <functional>
 
+#include <halmoret/automation/automation_export.h>
+
 namespace halmoret::automation {
 
 // Counts one call for as long as it runs, whichever way it leaves. The end of
 // the outermost one runs what afterOutermostCall put off.
-class NestedCall {
+class HALMORET_AUTOMATION_EXPORT NestedCall {
  public:
   NestedCall() noexcept;
   ~NestedCall();
@@ -20,11 +22,11 @@ class NestedCall {
 };
 
 // How many NestedCalls are running on this thread.
-int nestedCalls() noexcept;
+HALMORET_AUTOMATION_EXPORT int nestedCalls() noexcept;
 
 // Runs `action` now when no call is running on this thread, else when the
 // outermost one returns. What it throws is reported (reportUnhandled), not
 // passed on.
-void afterOutermostCall(std::function<void()> action);
+HALMORET_AUTOMATION_EXPORT void afterOutermostCall(std::function<void()> action);
 
 }  // namespace halmoret::automation

@@ -33,7 +33,8 @@ struct FileStamp {
   bool sameFile(const FileStamp& other) const;
 
   // For tests that check what the stamp itself tells: every stamp settled.
-  static void settleAtOnce(bool atOnce);
+  // Exported for them.
+  HALMORET_AUTOMATION_EXPORT static void settleAtOnce(bool atOnce);
 };
 
 class SharedRegistry {

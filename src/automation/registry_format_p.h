@@ -23,8 +23,9 @@ struct RegistryFormat {
   // The registry of the file `path` whose contents are `text`. Throws
   // badFormat() saying what is wrong: not JSON, a key twice in one object,
   // nested too deep, a field missing or of the wrong type.
-  static Registry parse(std::string_view text, const std::filesystem::path& path);
-  static std::string serialized(const Registry& registry);
+  // Both exported for the tests and the fuzz target of the format.
+  HALMORET_AUTOMATION_EXPORT static Registry parse(std::string_view text, const std::filesystem::path& path);
+  HALMORET_AUTOMATION_EXPORT static std::string serialized(const Registry& registry);
 };
 
 // The contents of the registry file at `path` once it and its folders

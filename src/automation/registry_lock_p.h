@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include <halmoret/automation/automation_export.h>
+
 namespace halmoret::automation {
 
 class RegistryLock {
@@ -20,8 +22,9 @@ class RegistryLock {
   RegistryLock(const RegistryLock&) = delete;
   RegistryLock& operator=(const RegistryLock&) = delete;
 
-  // How long writers wait, for tests that hold the lock themselves.
-  static void setPatience(std::chrono::milliseconds patience);
+  // How long writers wait, for tests that hold the lock themselves
+  // (exported for them).
+  HALMORET_AUTOMATION_EXPORT static void setPatience(std::chrono::milliseconds patience);
 
  private:
   int fd_ = -1;

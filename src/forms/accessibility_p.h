@@ -6,7 +6,7 @@
 // button it surrounds. Both are selected while the frame shows the form's
 // highlight colour. No host includes this.
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 #include "forms/form_p.h"
 #include "forms/qt_convert_p.h"
 #include "forms/widgets_p.h"

@@ -12,21 +12,23 @@
 #include <vector>
 
 #include <halmoret/automation/error.h>
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 #include "forms/widgets_p.h"
 
 namespace halmoret::forms {
 
 class ButtonImpl;
 
-struct Form::Impl {
+// Not exported, though nested in an exported class: the kit's own, but for
+// the two members the scripted input calls.
+struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   enum class State { Designed, Loaded, Unloaded };
 
   Impl(std::string name, std::string caption, std::int16_t borderStyle, Twips width, Twips height);
   ~Impl();
 
   // Throws errc::ObjectNotSet once the form is unloaded.
-  void requireAlive() const;
+  HALMORET_FORMS_EXPORT void requireAlive() const;
   void ensureLoaded();
   void unload();
   // What the window system's close request comes to; see onCloseRequest.
@@ -59,7 +61,7 @@ struct Form::Impl {
   // time, as the window system's notices are read between passes.
   bool focusHeld();
 
-  bool toolWindow() const;
+  HALMORET_FORMS_EXPORT bool toolWindow() const;
   void setToolWindow(bool on);
 
   Form* form = nullptr;  // the public face
@@ -86,8 +88,8 @@ struct Form::Impl {
 // The failure of setFocus on `target` while it or its window is hidden.
 automation::Error hiddenFocus(const std::string& target, const std::string& why);
 
-// The state behind a form, for the kit's own files: a host, which sees only
-// forms/form.h, cannot reach it.
+// The state behind a form, for the kit's own files: the keyboard window,
+// which sees only forms/form.h, cannot reach it.
 struct FormAccess {
   static Form::Impl& impl(const Form& form) { return *form.impl_; }
 };

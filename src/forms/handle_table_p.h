@@ -2,7 +2,7 @@
 // Inside the kit: the table from native handles to forms, behind
 // formFromHandle and the window-style functions. No host includes this.
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <algorithm>
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 

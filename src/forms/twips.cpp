@@ -1,4 +1,4 @@
-#include <halmoret/forms/twips.h>
+#include "forms/twips.h"
 
 #include <cmath>
 #include <limits>

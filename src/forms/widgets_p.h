@@ -10,7 +10,7 @@
 #include <QStaticText>
 #include <QWidget>
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 
@@ -78,8 +78,9 @@ QFont captionFont();
 // A caption too wide for its button is wrapped between its words, in a
 // smaller type if need be, so that it stays readable instead of being cut.
 void showCaption(QPushButton& button, const QString& caption);
-// Where a button's caption is drawn, and how.
-QRect captionArea(const QPushButton& button);
+// Where a button's caption is drawn, and how (exported for the tests, which
+// check that it fits).
+HALMORET_FORMS_EXPORT QRect captionArea(const QPushButton& button);
 inline constexpr int CaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
 }  // namespace halmoret::forms

@@ -2,7 +2,7 @@
 // Inside the kit: what an on-screen keyboard's window tells the window
 // manager beyond what Qt says for it. No host includes this.
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 class QWidget;
 

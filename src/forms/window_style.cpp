@@ -1,4 +1,4 @@
-#include <halmoret/forms/window_style.h>
+#include "forms/window_style.h"
 
 #include "forms/form_p.h"
 #include "forms/handle_table_p.h"

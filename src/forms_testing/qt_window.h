@@ -2,7 +2,7 @@
 // The Qt window behind a form, for programs that set the kit beside bare Qt
 // (the benchmarks): its size, its screen, its painting. Never for a host.
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 class QWidget;
 

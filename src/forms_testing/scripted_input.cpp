@@ -8,8 +8,8 @@
 #include <QScreen>
 
 #include <halmoret/automation/error.h>
-#include "forms/controls_p.h"
 #include "forms/form_p.h"
+#include "forms/qt_access_p.h"
 #include "forms/virtual_keys_p.h"
 
 namespace halmoret::forms {
@@ -19,15 +19,17 @@ namespace errc = automation::errc;
 
 namespace {
 
-ButtonImpl& buttonFor(Form& form, std::string_view control, std::string_view action) {
-  auto* button = dynamic_cast<ButtonImpl*>(form.find(control));
-  if (!button)
+// Through the kit's public classes and its exported functions only: this
+// library lies outside the kit's, which exports none of its private classes.
+CommandButton& buttonFor(Form& form, std::string_view control, std::string_view action) {
+  Control* button = form.find(control);
+  if (!button || button->kind() != ControlKind::CommandButton)
     throw Error(errc::InvalidCall, std::string(action) + ": " + form.name() + " has no button named " +
                                        std::string(control));
-  return *button;
+  return static_cast<CommandButton&>(*button);
 }
 
-void requireShown(Form& form, ButtonImpl& button, std::string_view action) {
+void requireShown(Form& form, CommandButton& button, std::string_view action) {
   const std::string what = std::string(action) + " " + button.name();
   if (!form.visible()) throw Error(errc::InvalidCall, "cannot " + what + ": the window " + form.name() + " is hidden");
   if (!button.visible()) throw Error(errc::InvalidCall, "cannot " + what + ": the button is hidden");
@@ -58,11 +60,11 @@ void sendKey(QWidget* target, QEvent::Type type, int qtKey, Qt::KeyboardModifier
 enum class KeyAction { Press, Down, Up };
 
 void key(Form& form, std::string_view control, std::int16_t keyCode, KeyAction action) {
-  ButtonImpl& button = buttonFor(form, control, "key");
+  CommandButton& button = buttonFor(form, control, "key");
   const QtKey k = qtKeyFromVirtualKey(keyCode);
   if (k.qtKey == 0) throw Error(errc::InvalidCall, "key code " + std::to_string(keyCode) + " has no key");
   button.setFocus();
-  QPointer<QWidget> target = button.widget();
+  QPointer<QWidget> target = widgetOf(form, control);
   const Qt::KeyboardModifiers modifiers = k.keypad ? Qt::KeypadModifier : Qt::NoModifier;
   if (action != KeyAction::Up) sendKey(target, QEvent::KeyPress, k.qtKey, modifiers);
   // The press may have closed the window.
@@ -72,9 +74,9 @@ void key(Form& form, std::string_view control, std::int16_t keyCode, KeyAction a
 }  // namespace
 
 void click(Form& form, std::string_view control) {
-  ButtonImpl& button = buttonFor(form, control, "click");
+  CommandButton& button = buttonFor(form, control, "click");
   requireShown(form, button, "click");
-  QPointer<QWidget> target = button.widget();
+  QPointer<QWidget> target = widgetOf(form, control);
   // A press from the window system first gives the focus to a widget that
   // takes it by clicking; a sent one does not, so it is given here.
   if (target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
@@ -101,13 +103,13 @@ void keyUp(Form& form, std::string_view control, std::int16_t keyCode) {
 }
 
 std::string focusOwner(const Form& form) {
-  const Form::Impl& impl = FormAccess::impl(form);
-  impl.requireAlive();
-  const QWidget* window = impl.widget;
+  FormAccess::impl(form).requireAlive();
+  const QWidget* window = widgetOf(form);
   if (!window->isVisible() || QApplication::activeWindow() != window) return {};
   const QWidget* focused = QApplication::focusWidget();
-  for (const ButtonImpl* button : impl.buttons)
-    if (focused && button->widget() == focused) return button->name();
+  for (const Control* control : form.controls())
+    if (focused && control->kind() == ControlKind::CommandButton && widgetOf(form, control->name()) == focused)
+      return control->name();
   return form.name();
 }
 
@@ -118,9 +120,8 @@ bool isToolWindow(const Form& form) {
 }
 
 void saveScreenshot(const Form& form, const std::string& path) {
-  const Form::Impl& impl = FormAccess::impl(form);
-  impl.requireAlive();
-  QWidget* window = impl.widget;
+  FormAccess::impl(form).requireAlive();
+  QWidget* window = widgetOf(form);
   if (!window->isVisible())
     throw Error(errc::InvalidCall, "cannot take a screenshot of " + form.name() + ": the window is hidden");
   QPixmap picture;

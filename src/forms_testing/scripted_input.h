@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 

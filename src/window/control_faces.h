@@ -6,7 +6,7 @@
 // of an unloaded form fail with errc::ObjectNotSet.
 
 #include "core/window.h"
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::window {
 

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include <halmoret/automation/error.h>
-#include <halmoret/forms/virtual_keys.h>
-#include <halmoret/forms/window_style.h>
+#include "forms/virtual_keys.h"
+#include "forms/window_style.h"
 #include <halmoret/host/host_services.h>
 #include "window/control_faces.h"
 #include "window/layout.h"

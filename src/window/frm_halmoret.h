@@ -20,7 +20,7 @@
 #include <halmoret/automation/events.h>
 #include <halmoret/automation/variant.h>
 #include "core/window.h"
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::window {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/key_table.h"
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 namespace halmoret::window::layout {
 

@@ -3,7 +3,7 @@
 #include <halmoret/automation/events.h>
 #include "components/classes.h"
 #include "forms_testing/scripted_input.h"
-#include <halmoret/forms/window_style.h>
+#include "forms/window_style.h"
 
 namespace halmoret::components::testing {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include <halmoret/automation/class_table.h>
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 #include "refhost/host_components.h"
 
 namespace halmoret::components::testing {

@@ -14,7 +14,7 @@
 #include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "forms_testing/scripted_input.h"
-#include <halmoret/forms/virtual_keys.h>
+#include "forms/virtual_keys.h"
 #include "keyboard_fixture.h"
 #include "window/frm_halmoret.h"
 #include "window/layout.h"

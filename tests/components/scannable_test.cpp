@@ -2,7 +2,7 @@
 
 #include <halmoret/forms/application.h>
 #include "forms_testing/scripted_input.h"
-#include <halmoret/forms/virtual_keys.h>
+#include "forms/virtual_keys.h"
 #include "components/shared_window.h"
 #include "keyboard_fixture.h"
 #include "window/frm_halmoret.h"

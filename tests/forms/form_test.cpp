@@ -1,4 +1,4 @@
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <halmoret/forms/window_style.h>
+#include "forms/window_style.h"
 
 #include <gtest/gtest.h>
 

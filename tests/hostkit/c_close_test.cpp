@@ -19,7 +19,7 @@
 #include <halmoret/automation/halmoret_c.h>
 #include "components/classes.h"
 #include <halmoret/forms/application_c.h>
-#include <halmoret/forms/form.h>
+#include "forms/form.h"
 #include "forms_testing/scripted_input.h"
 #include <halmoret/hostkit/host_kit_c.h>
 

@@ -8,7 +8,7 @@
 #include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "forms_testing/scripted_input.h"
-#include <halmoret/forms/window_style.h>
+#include "forms/window_style.h"
 #include "window_fixture.h"
 
 namespace halmoret::window {

@@ -1,8 +1,13 @@
 #pragma once
-// The per-user registry of in-process servers: which module offers which
-// class, the interfaces those classes expose and the modules' type libraries.
-// It is one JSON file; CreateObject and ClsidFromProgId fall back to it when
-// the process's own class table has no entry.
+/// \file
+/// The per-user registry of in-process servers: which module offers which
+/// class, the interfaces those classes expose and the modules' type libraries.
+/// It is one JSON file; CreateObject and ClsidFromProgId fall back to it when
+/// the process's own class table has no entry.
+///
+/// Threads: on the application's thread only, as the whole runtime; other
+/// processes may read and write the same file at the same time (see
+/// Registry::update).
 
 #include <filesystem>
 #include <functional>
@@ -11,49 +16,56 @@
 #include <string_view>
 #include <vector>
 
+#include <halmoret/automation/automation_export.h>
 #include <halmoret/automation/result.h>
 #include <halmoret/automation/type_info.h>
 #include <halmoret/automation/type_library.h>
 
 namespace halmoret::automation {
 
+/// A class as the registry records it.
 struct RegisteredClass {
-  std::string clsid;
-  std::string progId;
-  std::string name;                     // "Scannable"
-  std::string library;                  // absolute path of the module
-  std::string threading = "Apartment";
-  std::string typeLibrary;              // GUID of the type library describing it
-  std::vector<std::string> interfaces;  // IIDs, the default one first
+  std::string clsid;                    ///< "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+  std::string progId;                   ///< "Halmoret.Scannable"
+  std::string name;                     ///< "Scannable"
+  std::string library;                  ///< absolute path of the module
+  std::string threading = "Apartment";  ///< the threading model recorded for the class
+  std::string typeLibrary;              ///< GUID of the type library describing it
+  std::vector<std::string> interfaces;  ///< IIDs, the default one first
 
-  bool operator==(const RegisteredClass&) const = default;
+  bool operator==(const RegisteredClass&) const = default;  ///< Equal in every member.
 };
 
+/// An interface as the registry records it.
 struct RegisteredInterface {
-  InterfaceInfo info;
-  std::string library;  // the module that registered it
+  InterfaceInfo info;   ///< its name, IID and members
+  std::string library;  ///< the module that registered it
 
-  bool operator==(const RegisteredInterface&) const = default;
+  bool operator==(const RegisteredInterface&) const = default;  ///< Equal in every member.
 };
 
+/// A type library as the registry records it.
 struct RegisteredTypeLibrary {
-  std::string guid;
-  std::string name;
-  int major = 1;
-  int minor = 0;
-  std::vector<LibraryRef> references;
-  std::string library;
+  std::string guid;                    ///< its GUID
+  std::string name;                    ///< "Halmoret"
+  int major = 1;                       ///< version, major
+  int minor = 0;                       ///< version, minor
+  std::vector<LibraryRef> references;  ///< the libraries it refers to
+  std::string library;                 ///< absolute path of the module that registered it
 
-  bool operator==(const RegisteredTypeLibrary&) const = default;
+  bool operator==(const RegisteredTypeLibrary&) const = default;  ///< Equal in every member.
 };
 
+/// The contents of one registry file. A value: load() reads it, the
+/// changes are the caller's until update() writes them.
+///
 /// Threads: the runtime is used from one thread, the application's (the one
 /// that runs its event loop); calls from any other thread are refused at the
 /// invoke and CreateObject boundaries. The registry's shared cache relies on
 /// that rule and takes no lock of its own. Other processes may read and
 /// write the same registry file at any time: writers lock each other out and
 /// readers notice every change (see current() and update()).
-class Registry {
+class HALMORET_AUTOMATION_EXPORT Registry {
  public:
   /// The largest registry file read or written, 16 MiB (a thousand classes
   /// like the keyboard's take about 1.5 MB). A larger one is refused with
@@ -101,6 +113,7 @@ class Registry {
   /// someone else or the registry is a link of another user's.
   static Status update(const std::filesystem::path& path, const std::function<void(Registry&)>& change);
 
+  /// The file it was loaded from and is written to.
   const std::filesystem::path& path() const noexcept { return path_; }
 
   /// Adds the classes, interfaces and type library of the module at
@@ -111,11 +124,17 @@ class Registry {
   /// many classes went.
   std::size_t removeServer(const std::string& library);
 
+  /// The class registered under `progId` (exact, case-sensitive), or
+  /// nullptr; the registry's, valid until it next changes.
   const RegisteredClass* findByProgId(std::string_view progId) const;
+  /// The interface with IID `iid`, or nullptr; valid as findByProgId's.
   const RegisteredInterface* findInterface(std::string_view iid) const;
 
+  /// Every registered class.
   const std::vector<RegisteredClass>& classes() const noexcept { return classes_; }
+  /// Every registered interface.
   const std::vector<RegisteredInterface>& interfaces() const noexcept { return interfaces_; }
+  /// Every registered type library.
   const std::vector<RegisteredTypeLibrary>& typeLibraries() const noexcept { return typeLibraries_; }
 
   /// Whether both hold the same entries, in whatever order.

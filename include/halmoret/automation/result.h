@@ -1,5 +1,9 @@
 #pragma once
-// The outcome of a call across the dispatch boundary: a value or an Error.
+/// \file
+/// The outcome of a call across the dispatch boundary: a value or an Error.
+///
+/// Threads: a plain value; results come from calls made on the
+/// application's thread.
 
 #include <exception>
 #include <new>
@@ -11,34 +15,44 @@
 
 namespace halmoret::automation {
 
-/// A value of type T or the Error that took its place. [[nodiscard]]: a call
-/// whose Result is dropped has its failure dropped with it.
+/// A value of type T, or the Error that stopped the call from giving one.
+/// [[nodiscard]]: a call whose Result is dropped has its failure dropped
+/// with it.
 template <class T>
 class [[nodiscard]] Result {
  public:
+  /// A success holding `value`.
   Result(T value) : state_(std::move(value)) {}
+  /// A failure with `error`.
   Result(Error error) : state_(std::move(error)) {}
 
+  /// True for a success.
   bool ok() const noexcept { return state_.index() == 0; }
+  /// ok().
   explicit operator bool() const noexcept { return ok(); }
 
-  // The value; throws the error if there is none, so code inside the runtime
-  // can pass a failure on with a plain `.value()`.
+  /// The value; throws the error if there is none, so code inside the runtime
+  /// can pass a failure on with a plain `.value()`.
   T& value() & {
     if (!ok()) throw std::get<1>(state_);
     return std::get<0>(state_);
   }
+  /// The value, moved out; throws the error if there is none.
   T value() && {
     if (!ok()) throw std::get<1>(state_);
     return std::move(std::get<0>(state_));
   }
+  /// The error of a failure; only for a result that is not ok() (on a
+  /// success it throws std::bad_variant_access).
   const Error& error() const { return std::get<1>(state_); }
 
  private:
   std::variant<T, Error> state_;
 };
 
+/// The value of a call that gives none.
 struct Done {};
+/// The outcome of a call that gives no value: ok, or an Error.
 using Status = Result<Done>;
 
 /// Runs `body` and turns a thrown Error, or any other exception (std::bad_alloc
@@ -60,7 +74,7 @@ template <class F>
   }
 }
 
-/// guard for a body that returns nothing: Done or the error.
+/// guard() for a `body` that returns nothing.
 template <class F>
 [[nodiscard]] Status guardVoid(F&& body) {
   return guard([&] {

@@ -1,16 +1,26 @@
 #pragma once
-// The Qt application the kit's forms live in, for a program that has none of
-// its own (the reference host, tests). A host with its own Qt application
-// does not need this.
+/// \file
+/// The Qt application the kit's forms live in, for a program that has none of
+/// its own (the reference host, tests). A host with its own Qt application
+/// does not need this.
+///
+/// Threads: the thread that creates the application is the application's
+/// thread: the event loop runs on it, and every keyboard and every call of
+/// the runtime is made on it.
 
 #include <memory>
 
+#include <halmoret/forms/forms_export.h>
+
 namespace halmoret::forms {
 
-class Application {
+/// The process's Qt application, while this object lives. One per process;
+/// keyboards need it before they are created.
+class HALMORET_FORMS_EXPORT Application {
  public:
-  /// Creates the application unless one exists already; argc and argv must
-  /// outlive it. Its thread is the application's thread, the one every call
+  /// Creates the application unless one exists already (then this object
+  /// owns nothing); argc and argv, as main received them, must outlive it.
+  /// QT_QPA_PLATFORM=offscreen needs no display. Its thread is the application's thread, the one every call
   /// into the runtime and the keyboards is made on. Throws automation::Error
   /// 5 while an application is closing (ended inside a call that has not
   /// returned yet), or 1000 (errc::WrongThread) on a thread other than the
@@ -25,7 +35,7 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Runs the event loop until the application quits; its exit code.
+  /// Runs the event loop until the application quits; its exit code.
   int exec();
 
  private:
@@ -36,6 +46,6 @@ class Application {
 /// Runs the event loop for `milliseconds`, delivering input, timer ticks and
 /// painting; 0 delivers what is pending and returns. Without an application,
 /// or while it is closing, returns at once. On the application's thread only.
-void runEventLoop(int milliseconds);
+HALMORET_FORMS_EXPORT void runEventLoop(int milliseconds);
 
 }  // namespace halmoret::forms

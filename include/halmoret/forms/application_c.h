@@ -1,18 +1,21 @@
 #ifndef HALMORET_FORMS_APPLICATION_C_H
 #define HALMORET_FORMS_APPLICATION_C_H
-/*
+/** \file
  * The application the keyboards' windows live in, for a host written in C
  * (forms/application.h for C++). Keyboards can be created only while it is
  * open, and their timers tick and their windows take input only while the
  * host runs the event loop. Errors are reported as in
  * automation/halmoret_c.h.
  *
- * The thread that opens the application is the application's thread: every
- * later call into the runtime, the host kit and the keyboards is made on it,
- * and fails with HALMORET_E_WRONG_THREAD (1000) elsewhere.
+ * Threads: the thread that opens the application is the application's
+ * thread: the host runs the event loop, creates keyboards and makes every
+ * later call into the runtime, the host kit and the keyboards on it; a call
+ * elsewhere fails with HALMORET_E_WRONG_THREAD (1000).
  */
 
 #include <stdint.h>
+
+#include <halmoret/forms/forms_export.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -25,7 +28,7 @@ extern "C" {
  * still waiting for that call to return; HALMORET_E_WRONG_THREAD (1000) on a thread other than the one that first
  * used the runtime.
  */
-int32_t halmoret_application_open(int* argc, char** argv);
+HALMORET_FORMS_EXPORT int32_t halmoret_application_open(int* argc, char** argv);
 /**
  * Closes the application halmoret_application_open opened; nothing when none is open. Every keyboard window is
  * closed first, so keyboards still held fail their calls with HALMORET_E_OBJECT_NOT_SET (91) and may be released
@@ -34,7 +37,7 @@ int32_t halmoret_application_open(int* argc, char** argv);
  * A host need not call it: one that returns from main with the application open exits cleanly.
  * On the application's thread only (elsewhere it does nothing).
  */
-void halmoret_application_close(void);
+HALMORET_FORMS_EXPORT void halmoret_application_close(void);
 
 /**
  * Runs the event loop for `milliseconds`, delivering input, timer ticks and painting; 0 delivers what is pending
@@ -42,7 +45,7 @@ void halmoret_application_close(void);
  * @return 0; HALMORET_E_INVALID_ARGUMENT (5) at once when no application is open;
  * HALMORET_E_WRONG_THREAD off the application's thread.
  */
-int32_t halmoret_run_event_loop(int milliseconds);
+HALMORET_FORMS_EXPORT int32_t halmoret_run_event_loop(int milliseconds);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include <halmoret/forms/forms_export.h>
+
 namespace halmoret::forms {
 
 using Twips = std::int32_t;
@@ -12,8 +14,8 @@ using Twips = std::int32_t;
 inline constexpr int TwipsPerInch = 1440;
 
 // px = twips × dpi / 1440, rounded to the nearest pixel.
-int twipsToPixels(Twips twips, double dpi);
+HALMORET_FORMS_EXPORT int twipsToPixels(Twips twips, double dpi);
 // The inverse, rounded to the nearest twip; saturates at the Twips range.
-Twips pixelsToTwips(int pixels, double dpi);
+HALMORET_FORMS_EXPORT Twips pixelsToTwips(int pixels, double dpi);
 
 }  // namespace halmoret::forms

@@ -1,6 +1,8 @@
 #pragma once
 // The window kit: a form (top-level window) with frames, command buttons and
 // timers, positioned and sized in twips. Only the kit's .cpp files know Qt.
+// The kit's own and the keyboard window's (src/window, inside the module):
+// not installed, since a host needs only forms/application.h.
 //
 // A form loads at the first change of its position or size, or when it is
 // first shown; its load handler runs then, once. After unload() the form and
@@ -17,7 +19,8 @@
 #include <vector>
 
 #include <halmoret/automation/window_values.h>
-#include <halmoret/forms/twips.h>
+#include <halmoret/forms/forms_export.h>
+#include "forms/twips.h"
 
 namespace halmoret::forms {
 
@@ -40,7 +43,7 @@ struct Rect {
   Twips height = 0;
 };
 
-class Control {
+class HALMORET_FORMS_EXPORT Control {
  public:
   virtual ~Control() = default;
   virtual ControlKind kind() const = 0;
@@ -48,7 +51,7 @@ class Control {
 };
 
 // A control with a place on the form.
-class VisibleControl : public Control {
+class HALMORET_FORMS_EXPORT VisibleControl : public Control {
  public:
   virtual Rect geometry() const = 0;
   // The control's own Visible setting; true even while the form is hidden.
@@ -57,7 +60,7 @@ class VisibleControl : public Control {
 };
 
 // A plain coloured rectangle without caption.
-class Frame : public VisibleControl {
+class HALMORET_FORMS_EXPORT Frame : public VisibleControl {
  public:
   ControlKind kind() const final { return ControlKind::Frame; }
   virtual Colour backColor() const = 0;
@@ -67,7 +70,7 @@ class Frame : public VisibleControl {
 // A push button. Enter clicks it on press, Space on release, a mouse click as
 // usual; key-down and key-up reach their handlers with virtual-key codes
 // either way (key-down first, then the click for Enter).
-class CommandButton : public VisibleControl {
+class HALMORET_FORMS_EXPORT CommandButton : public VisibleControl {
  public:
   ControlKind kind() const final { return ControlKind::CommandButton; }
   virtual const std::string& caption() const = 0;
@@ -80,7 +83,7 @@ class CommandButton : public VisibleControl {
 };
 
 // Ticks every interval while enabled.
-class Timer : public Control {
+class HALMORET_FORMS_EXPORT Timer : public Control {
  public:
   ControlKind kind() const final { return ControlKind::Timer; }
   virtual int interval() const = 0;  // milliseconds
@@ -90,7 +93,7 @@ class Timer : public Control {
   virtual void onTick(std::function<void()> handler) = 0;
 };
 
-class Form {
+class HALMORET_FORMS_EXPORT Form {
  public:
   // Needs a running Qt application (see forms/application.h). The outer size
   // starts at the client size plus the non-client metrics.
@@ -165,6 +168,6 @@ class Form {
 
 // The form whose native handle is `window`; nullptr for an unknown handle,
 // as after the form's unload.
-Form* formFromHandle(WindowHandle window);
+HALMORET_FORMS_EXPORT Form* formFromHandle(WindowHandle window);
 
 }  // namespace halmoret::forms

@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-#include <halmoret/forms/form.h>
+#include <halmoret/forms/forms_export.h>
+#include "forms/form.h"
 
 namespace halmoret::forms {
 
@@ -21,15 +22,15 @@ inline constexpr std::uint32_t SWP_NOZORDER = 0x0004;
 inline constexpr std::uint32_t SWP_FRAMECHANGED = 0x0020;
 
 // The value at `index`; 0 for an unknown handle or index.
-std::int32_t GetWindowLongA(WindowHandle window, std::int32_t index);
+HALMORET_FORMS_EXPORT std::int32_t GetWindowLongA(WindowHandle window, std::int32_t index);
 // Stores `value` at `index` and returns the previous value; 0 for an unknown
 // handle or index.
-std::int32_t SetWindowLongA(WindowHandle window, std::int32_t index, std::int32_t value);
+HALMORET_FORMS_EXPORT std::int32_t SetWindowLongA(WindowHandle window, std::int32_t index, std::int32_t value);
 // Moves (x, y) and sizes (cx, cy) the outer window in pixels unless
 // SWP_NOMOVE / SWP_NOSIZE; raises it unless SWP_NOZORDER (only the top of the
 // stacking order is supported); applies the extended style on
 // SWP_FRAMECHANGED. Nonzero on success, 0 for an unknown handle.
-std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
-                          std::uint32_t flags);
+HALMORET_FORMS_EXPORT std::int32_t SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y,
+                                                int cx, int cy, std::uint32_t flags);
 
 }  // namespace halmoret::forms
