@@ -3,7 +3,6 @@ layout of what crosses to them."""
 
 import ctypes
 import os
-import re
 
 from . import _config
 
@@ -97,14 +96,6 @@ def loaded_path(function):
     return os.path.realpath(os.fsdecode(info.dli_fname))
 
 
-def library_version(path):
-    """The version "major.minor" of a library file named lib...so.MAJOR.MINOR."""
-    found = re.search(r"\.so\.(\d+)\.(\d+)$", os.path.basename(path))
-    if not found:
-        raise ImportError(f"halmoret: cannot tell the version of {path}: its name ends in no .so.MAJOR.MINOR")
-    return f"{found[1]}.{found[2]}"
-
-
 def check_version(module_version, c_version, where):
     """The module works with a C library of its own major version, from its
     own minor version on."""
@@ -116,14 +107,17 @@ def check_version(module_version, c_version, where):
 
 
 def c_library_version():
-    """The version of the C library loaded, "major.minor"."""
-    return library_version(loaded_path(automation.halmoret_release))
+    """The version of the C library loaded, "major.minor", as it says itself
+    (halmoret_version(): major * 1000 + minor)."""
+    number = automation.halmoret_version()
+    return f"{number // 1000}.{number % 1000}"
 
 
 folders = search_folders()
 automation = _load("libhalmoret_automation.so.1", folders)
 forms = _load("libhalmoret_forms.so.1", folders)
 hostkit = _load("libhalmoret_hostkit.so.1", folders)
+_declare(automation, "halmoret_version", ctypes.c_int32)
 check_version(_config.VERSION, c_library_version(), loaded_path(automation.halmoret_release))
 
 _object = ctypes.c_void_p

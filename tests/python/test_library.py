@@ -24,12 +24,10 @@ class VersionTest(unittest.TestCase):
                     with self.assertRaisesRegex(ImportError, f"version {module} .* is version {library}$"):
                         check()
 
-    def test_the_version_is_read_from_the_loaded_file(self):
+    def test_the_version_is_the_loaded_library_s_own(self):
         path = _library.loaded_path(_library.automation.halmoret_release)
         self.assertEqual(os.path.basename(path), f"libhalmoret_automation.so.{halmoret.__version__}")
         self.assertEqual(_library.c_library_version(), halmoret.__version__)
-        with self.assertRaisesRegex(ImportError, "no .so.MAJOR.MINOR"):
-            _library.library_version("/lib/libhalmoret_automation.so.1")
 
     def test_a_module_newer_than_the_library_is_not_imported(self):
         with tempfile.TemporaryDirectory() as folder:
