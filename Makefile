@@ -4,54 +4,73 @@
 
 help:
 	@echo "make run     the reference host: interactive with a display, the demonstration without one"
-	@echo "make test    build the dev and asan trees and run every test on both"
+	@echo "make test    build the dev and asan trees and run every test on both, then check the packages"
 	@echo "make docs    the reference of the public headers: build/dev/docs/reference/html/index.html"
 	@echo "make bench   build the optimised tree and run the benchmarks"
 	@echo "make fuzz    run each fuzz target for FUZZ_SECONDS (default 600) under the sanitizers"
-	@echo "make package build the Debian package build/halmoret_<version>_<arch>.deb"
-	@echo "make deps    install the Debian packages the build, tests and demonstration need"
+	@echo "make package build the Debian packages build/*.deb (libraries, -dev, tools, -dbgsym)"
+	@echo "make deps    install the Debian packages every target needs (scripts/install-deps SET installs one set)"
 	@echo "make clean   remove build/"
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test bench
 
-build/dev/build.ninja: | deps
-	cmake --preset dev
-
-run: deps build/dev/build.ninja
-	cmake --build --preset dev
+# `make run` builds only the host, the module and halmoret-register, so it
+# needs neither GoogleTest nor the desktop's tools; a tree `make test` has
+# configured keeps its tests.
+run:
+	@scripts/install-deps run
+	@[ -f build/dev/CMakeCache.txt ] || cmake --preset dev -DHALMORET_BUILD_TESTS=OFF
+	cmake --build --preset dev --target halmoret-host halmoret-register
 	build/dev/refhost/halmoret-host
 
-test: deps
-	cmake --preset dev
+test:
+	@scripts/install-deps test
+	cmake --preset dev -DHALMORET_BUILD_TESTS=ON
 	cmake --build --preset dev
 	ctest --preset dev
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
-	@if command -v clang++ >/dev/null; then \
-	  cmake --preset fuzz && cmake --build --preset fuzz && ctest --preset fuzz; \
-	else echo "make test: fuzz targets SKIPPED: clang++ not found (scripts/install-deps installs clang)"; fi
+	cmake --preset fuzz
+	cmake --build --preset fuzz
+	ctest --preset fuzz
+	$(MAKE) package
+	scripts/check-packages build
 
-docs: deps
-	cmake --preset dev
+docs:
+	@scripts/install-deps package
+	@[ -f build/dev/CMakeCache.txt ] || cmake --preset dev -DHALMORET_BUILD_TESTS=OFF
 	cmake --build --preset dev --target docs
 	@echo "make docs: build/dev/docs/reference/html/index.html"
 
 # Each fuzz target for FUZZ_SECONDS (default 600); what they find goes to
 # build/fuzz/tests/fuzz/, a crash as <target>-crash-<hash>.
 FUZZ_SECONDS ?= 600
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	cmake --preset fuzz -DFUZZ_SECONDS=$(FUZZ_SECONDS)
 	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  cmake --build --preset fuzz --target fuzz-long
 
-package: deps
-	cmake --preset package
+# The package tree is built with the flags Debian builds its packages with
+# (dpkg-buildflags: hardening, fortify, bind-now); CMake does not read
+# CPPFLAGS, so they join the compiler's flags.
+package:
+	@scripts/install-deps package
+	@rm -f build/*.deb build/*.ddeb
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake --preset package \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_SHARED_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build --preset package
 	cpack --preset package
 
-bench: deps
+bench:
+	@scripts/install-deps bench
 	cmake --preset release
 	cmake --build --preset release
 	build/release/bench/halmoret-bench

@@ -1,7 +1,7 @@
 # The reference documentation (HTML, Doxygen) of what is installed for a
 # host: the public headers of include/halmoret/ and the generated version.h,
 # nothing of src/. Built with the tree when doxygen is there, installed with
-# the development files (share/doc/halmoret/reference). tests/docs checks that
+# the development files (share/doc/libhalmoret-dev/reference). tests/docs checks that
 # every public declaration is documented, on the installed headers.
 find_program(HALMORET_DOXYGEN doxygen)
 if(NOT HALMORET_DOXYGEN)
@@ -26,5 +26,5 @@ add_custom_command(OUTPUT ${DOXYGEN_OUTPUT}/html/index.html
 add_custom_target(docs ALL DEPENDS ${DOXYGEN_OUTPUT}/html/index.html)
 
 if(HALMORET_INSTALL)
-  install(DIRECTORY ${DOXYGEN_OUTPUT}/html/ DESTINATION ${HALMORET_INSTALL_DOCDIR}/reference COMPONENT dev)
+  install(DIRECTORY ${DOXYGEN_OUTPUT}/html/ DESTINATION ${HALMORET_INSTALL_REFERENCEDIR} COMPONENT dev)
 endif()

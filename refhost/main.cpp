@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return usageError(e.what());
   }
   if (options.help) {
-    std::cout << helpText();
+    std::cout << helpText(runsInBuildTree(), installedDocumentation().string());
     return 0;
   }
 

@@ -24,15 +24,28 @@ fs::path cacheFolder() {
   return fs::temp_directory_path() / "halmoret";
 }
 
+// The program's folder, and the module built beside it when it runs in the
+// build tree. Both paths are relative to the program, so neither tree's place
+// is written into the program.
+fs::path programFolder() {
+  std::error_code ec;
+  return fs::canonical("/proc/self/exe", ec).parent_path();
+}
+
+fs::path builtModule(const fs::path& folder) { return (folder / HALMORET_MODULE_FROM_BUILT_HOST).lexically_normal(); }
+
 }  // namespace
+
+bool runsInBuildTree() { return fs::exists(builtModule(programFolder())); }
+
+fs::path installedDocumentation() {
+  return (programFolder() / HALMORET_DOCS_FROM_INSTALLED_HOST).lexically_normal();
+}
 
 HostFiles locateHostFiles() {
   std::error_code ec;
-  const fs::path program = fs::canonical("/proc/self/exe", ec);
-  const fs::path folder = program.parent_path();
-  // Both paths are relative to the program, so neither tree's place is
-  // written into the program.
-  if (const fs::path built = (folder / HALMORET_MODULE_FROM_BUILT_HOST).lexically_normal(); fs::exists(built))
+  const fs::path folder = programFolder();
+  if (const fs::path built = builtModule(folder); fs::exists(built))
     return {built, folder / "halmoret-registry.json", folder / "halmoret-demo.png"};
   const fs::path cache = cacheFolder();
   fs::create_directories(cache, ec);  // a failure shows where the files are written

@@ -23,6 +23,10 @@ struct HostFiles {
   std::filesystem::path screenshot;
 };
 HostFiles locateHostFiles();
+// Whether this program runs in the build tree, beside the module built with it.
+bool runsInBuildTree();
+// The folder of the documentation installed with this program.
+std::filesystem::path installedDocumentation();
 
 // `module` and `ownRegistry` are absolute paths.
 automation::Status registerModule(const std::filesystem::path& module, const std::filesystem::path& ownRegistry);

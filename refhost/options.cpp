@@ -66,7 +66,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
   return o;
 }
 
-const char* helpText() {
+std::string helpText(bool inBuildTree, const std::string& installedDocs) {
+  const std::string docs = inBuildTree ? "docs/host-script.md in the source tree" : installedDocs + "/host-script.md";
+  const std::string registry =
+      inBuildTree ? "halmoret-registry.json beside this program in the build tree"
+                  : "$XDG_CACHE_HOME/halmoret/halmoret-host-registry.json (~/.cache/halmoret/)";
   return "Usage: halmoret-host [OPTION]...\n"
          "The reference host: creates Halmoret keyboards by ProgID and shows what its\n"
          "hub and sentence components hear.\n"
@@ -92,14 +96,14 @@ const char* helpText() {
          "\n"
          "Scripted sessions:\n"
          "  --script FILE      run the host script FILE (- for standard input) and print\n"
-         "                     its transcript; see docs/host-script.md\n"
+         "                     its transcript; see " + docs + "\n"
          "  --demo             run the built-in demonstration script, print its\n"
          "                     transcript and save a screenshot of the keyboard\n"
          "\n"
          "  -h, --help         show this text\n"
          "\n"
          "The keyboard module is registered into $HALMORET_REGISTRY, or when that is\n"
-         "not set into halmoret-registry.json beside this program in the build tree.\n"
+         "not set into " + registry + ".\n"
          "\n"
          "Exit status: 0 when the session ran (calls in a script may fail), 1 when\n"
          "the keyboard module cannot be registered or the screenshot cannot be saved,\n"

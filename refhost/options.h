@@ -29,6 +29,8 @@ class UsageError : public HostError {
 };
 Options parseOptions(const std::vector<std::string>& arguments);
 
-const char* helpText();
+// The --help text, saying where the files are for a program run in the build
+// tree or for one installed with its documentation in `installedDocs`.
+std::string helpText(bool inBuildTree, const std::string& installedDocs);
 
 }  // namespace halmoret::refhost

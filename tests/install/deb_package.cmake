@@ -1,32 +1,83 @@
-# Builds the Debian package from the build tree BUILD_TREE with CPack,
-# unpacks it into a fresh folder (as dpkg -i would lay it out, without
-# touching the system), checks that it depends on the Qt 6 runtime and runs
-# the checks of installed_binaries.cmake on what it holds.
+# Builds the Debian packages from the build tree BUILD_TREE with CPack and
+# unpacks them into a fresh folder (as dpkg -i would lay them out, without
+# touching the system). Together they hold exactly what `cmake --install`
+# installs (an install rule left out of every package fails here), each with
+# its copyright file and changelog; a package that needs another of
+# Halmoret's depends on it at exactly this version, the window kit on the
+# Qt 6 runtime; then the checks of installed_binaries.cmake run on what they
+# hold.
 #   cmake -DBUILD_TREE=dir -DWORK=dir -DLIBDIR=lib -DMODULEDIR=lib/halmoret -DVERSION_MAJOR=1
 #         -P deb_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
-foreach(tool dpkg-deb dpkg-shlibdeps)
+foreach(tool dpkg-deb dpkg-shlibdeps file)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
-    message("SKIP: ${tool} is not installed (the Debian package dpkg-dev has it)")
+    message("SKIP: ${tool} is not installed (scripts/install-deps package installs it)")
     return()
   endif()
 endforeach()
 
 file(REMOVE_RECURSE ${WORK})
 run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_TREE}/CPackConfig.cmake -B ${WORK})
-file(GLOB deb ${WORK}/*.deb)
-if(NOT deb)
+file(GLOB debs ${WORK}/*.deb)
+if(NOT debs)
   message(FATAL_ERROR "cpack made no .deb in ${WORK}")
 endif()
 
-execute_process(COMMAND dpkg-deb -f ${deb} Depends OUTPUT_VARIABLE depends)
-foreach(runtime libqt6core6 libqt6gui6 libqt6widgets6)
-  if(NOT depends MATCHES "(^|, )${runtime}( |,|$)")
-    message(FATAL_ERROR "the package does not depend on ${runtime}: Depends: ${depends}")
+# field(VARIABLE DEB FIELD): a control field of a package.
+function(field variable deb name)
+  execute_process(COMMAND dpkg-deb -f ${deb} ${name} OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(${variable} "${value}" PARENT_SCOPE)
+endfunction()
+
+set(root ${WORK}/root)
+set(packaged "")
+foreach(deb ${debs})
+  field(package ${deb} Package)
+  field(version ${deb} Version)
+  field(depends ${deb} Depends)
+  run(dpkg-deb -x ${deb} ${root})
+  foreach(file copyright changelog.Debian.gz)
+    if(NOT EXISTS ${root}/usr/share/doc/${package}/${file})
+      message(FATAL_ERROR "${package} has no /usr/share/doc/${package}/${file}")
+    endif()
+  endforeach()
+  # Every dependency on a Halmoret package names this very version.
+  string(REGEX MATCHALL "(lib)?halmoret[^ ,]*( [(][^)]*[)])?" own "${depends}")
+  foreach(dependency ${own})
+    if(NOT dependency MATCHES " [(]= ${version}[)]$")
+      message(FATAL_ERROR "${package} depends on \"${dependency}\", not on exactly ${version}: Depends: ${depends}")
+    endif()
+  endforeach()
+  if(package MATCHES "^libhalmoret-forms")
+    foreach(runtime libqt6core6 libqt6gui6 libqt6widgets6)
+      if(NOT depends MATCHES "(^|, )${runtime}( |,|$)")
+        message(FATAL_ERROR "${package} does not depend on ${runtime}: Depends: ${depends}")
+      endif()
+    endforeach()
   endif()
+  execute_process(COMMAND dpkg-deb -c ${deb} OUTPUT_VARIABLE listing)
+  string(REGEX MATCHALL "[.]/usr/[^\n]*[^/\n]\n" entries "${listing}")
+  foreach(entry ${entries})
+    string(REGEX REPLACE "^[.]/usr/| -> .*|\n$" "" entry "${entry}")
+    if(NOT entry MATCHES "^share/doc/${package}/(copyright|changelog[.]Debian[.]gz)$|^share/lintian/overrides/")
+      list(APPEND packaged ${entry})
+    endif()
+  endforeach()
 endforeach()
 
-run(dpkg-deb -x ${deb} ${WORK}/root)
-set(PREFIX ${WORK}/root/usr)
+run(${CMAKE_COMMAND} --install ${BUILD_TREE} --prefix ${WORK}/installed)
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${WORK}/installed ${WORK}/installed/*)
+list(SORT installed)
+list(SORT packaged)
+if(NOT installed STREQUAL packaged)
+  set(missing ${installed})
+  list(REMOVE_ITEM missing ${packaged})
+  set(extra ${packaged})
+  list(REMOVE_ITEM extra ${installed})
+  message(FATAL_ERROR "the packages do not hold what cmake --install installs:\n"
+    "installed, in no package: ${missing}\nin a package, not installed: ${extra}")
+endif()
+
+set(PREFIX ${root}/usr)
 include(${CMAKE_CURRENT_LIST_DIR}/installed_binaries.cmake)

@@ -69,3 +69,15 @@ execute_process(COMMAND ${PREFIX}/bin/halmoret-register --list OUTPUT_VARIABLE l
 if(NOT status EQUAL 0 OR NOT listed MATCHES "Halmoret[.]Scannable" OR NOT listed MATCHES "library ${module}")
   message(FATAL_ERROR "halmoret-register --list (exit status ${status}) does not list the installed module:\n${listed}")
 endif()
+
+# The installed host's help says where its files are when installed: the
+# documentation installed beside it (which exists) and the registry in the
+# user's cache, not the build tree.
+execute_process(COMMAND ${PREFIX}/bin/halmoret-host --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+set(docs "")
+if(help MATCHES "see ([^ \n]*/host-script[.]md)")
+  set(docs ${CMAKE_MATCH_1})
+endif()
+if(NOT EXISTS "${docs}" OR help MATCHES "build tree" OR NOT help MATCHES "~/[.]cache/halmoret/")
+  message(FATAL_ERROR "halmoret-host --help (exit status ${status}) installed under ${PREFIX} does not say where its files are:\n${help}")
+endif()
