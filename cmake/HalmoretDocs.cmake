@@ -27,4 +27,21 @@ add_custom_target(docs ALL DEPENDS ${DOXYGEN_OUTPUT}/html/index.html)
 
 if(HALMORET_INSTALL)
   install(DIRECTORY ${DOXYGEN_OUTPUT}/html/ DESTINATION ${HALMORET_INSTALL_REFERENCEDIR} COMPONENT dev)
+  # Registered with doc-base, so that documentation browsers list it.
+  set(reference_dir ${CMAKE_INSTALL_PREFIX}/${HALMORET_INSTALL_REFERENCEDIR})
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/docs/libhalmoret-dev-reference CONTENT
+"Document: libhalmoret-dev-reference
+Title: Halmoret reference of the public headers
+Author: The Halmoret developers
+Abstract: The C++ and C interface a host of the Halmoret on-screen keyboard
+ builds with: the component runtime, the host contract, the host kit and
+ the window kit's application and event loop.
+Section: Programming
+
+Format: HTML
+Index: ${reference_dir}/index.html
+Files: ${reference_dir}/*.html
+")
+  install(FILES ${PROJECT_BINARY_DIR}/docs/libhalmoret-dev-reference DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base
+    COMPONENT dev)
 endif()
