@@ -1,18 +1,15 @@
 #include "refhost/scan_plan.h"
 
-#include <array>
+#include <halmoret/host/scan_vocabulary.h>
 
 namespace halmoret::refhost {
 
 namespace {
 
-constexpr std::int16_t ItemStep = 0;
-constexpr std::int16_t GroupStep = 1;
-
-// The keys the host scans: the four action keys, all in group 1. The Next
-// key is not scanned: it is shown only in directed mode.
-constexpr std::array<std::int16_t, 4> Keys{1, 2, 3, 4};
-constexpr std::array<std::int16_t, 1> Groups{1};
+constexpr std::int16_t ItemStep = host::scan::Item;
+constexpr std::int16_t GroupStep = host::scan::Group;
+constexpr auto& Keys = host::scan::ScannedKeys;
+constexpr auto& Groups = host::scan::Groups;
 
 }  // namespace
 
