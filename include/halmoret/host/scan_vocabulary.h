@@ -20,6 +20,9 @@ inline constexpr std::int16_t Group = 1;
 /// `nType` 2: every frame is painted, whatever the `ID`.
 inline constexpr std::int16_t AllKeys = 2;
 
+/// No key has this number: an Item step with it clears the highlight.
+inline constexpr std::int16_t NoKey = 0;
+
 /// The key numbers a scanner steps over, in order: the four action keys. The
 /// Next key is not scanned (it is shown only in directed scanning).
 inline constexpr std::array<std::int16_t, 4> ScannedKeys{1, 2, 3, 4};
