@@ -5,18 +5,25 @@
 #include <string>
 #include <vector>
 
+#include <halmoret/hostkit/scanner.h>
 #include "refhost/host_error.h"
 
 namespace halmoret::refhost {
 
 enum class SessionKind { Default, Interactive, Demo, Script };
-enum class ScanMode { Item, Group, Directed, Activate };
+enum class ScanMode { Item, Group, Step, Directed, Activate };
+
+// How long the switch is held, while the keyboard is closed, to bring it back.
+inline constexpr hostkit::Millis RecallHoldMs = 3000;
+
+// Whether the host's scanner drives `mode` (directed and activate have none).
+bool scans(ScanMode mode);
 
 struct Options {
   SessionKind session = SessionKind::Default;  // Default: interactive with a display, else the demo
   std::string scriptPath;                      // "-" for standard input
   ScanMode mode = ScanMode::Item;
-  int intervalMs = 1200;
+  hostkit::ScanSettings scan;  // its mode follows `mode`
   bool speak = false;
   bool help = false;
 };
@@ -29,6 +36,6 @@ class UsageError : public HostError {
 };
 Options parseOptions(const std::vector<std::string>& arguments);
 
-const char* helpText();
+std::string helpText();
 
 }  // namespace halmoret::refhost

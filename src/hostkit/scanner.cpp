@@ -90,7 +90,10 @@ ScanOutput Scanner::switchDown(SwitchRole role, Millis at, Millis now) {
     press.decided = true;
     return {};
   }
-  if (press.lastAccepted && at - *press.lastAccepted < settings_.ignoreRepeatMs) {
+  // Within the time of the last accepted press, or of the last release (a
+  // bounce as the switch opens, or a repeat the window system does not mark).
+  const auto recent = [&](const std::optional<Millis>& t) { return t && at - *t < settings_.ignoreRepeatMs; };
+  if (recent(press.lastAccepted) || recent(press.lastUp)) {
     press.decided = true;
     return {.event = ScanEvent::Repeat};
   }
@@ -117,6 +120,7 @@ ScanOutput Scanner::switchUp(SwitchRole role, Millis at, Millis now) {
     }
   }
   press.down = false;
+  press.lastUp = at;
   const bool held = presses_[0].down || presses_[1].down;
   if (held || state_ != State::Scanning || settings_.mode == ScanMode::Step || due_) return out;
   if (actedDuringPress_) {
@@ -185,10 +189,10 @@ ScanOutput Scanner::clear(Millis now) {
   return {.show = ScanStep{scan::NoKey, scan::Item}, .event = ScanEvent::Stopped};
 }
 
-const Scanner::Shown* Scanner::shownAt(Millis at) const {
-  for (auto it = history_.rbegin(); it != history_.rend(); ++it)
-    if (it->at <= at) return &*it;
-  return nullptr;
+std::optional<std::size_t> Scanner::shownAt(Millis at) const {
+  for (std::size_t i = history_.size(); i-- > 0;)
+    if (history_[i].at <= at) return i;
+  return std::nullopt;
 }
 
 Millis Scanner::stepLength(Position position) const {
@@ -217,7 +221,14 @@ ScanOutput Scanner::count(SwitchRole role, Millis now) {
     bool wrapped = false;
     return show(following(history_.back().position, wrapped), now, ScanEvent::Shown);
   }
-  const Shown* shown = shownAt(at);
+  std::optional<std::size_t> index = shownAt(at);
+  if (index && *index > 0 && at - history_[*index].at < std::min(ScreenLatencyMs, guard()) &&
+      settings_.mode != ScanMode::Step && history_[*index].at - history_[*index - 1].at >= guard()) {
+    // The step had only just been sent and was not on the screen yet: the
+    // user pressed on what came before.
+    --*index;
+  }
+  const Shown* shown = index ? &history_[*index] : nullptr;
   if (!shown || !shown->step) return {.event = ScanEvent::NothingShown};
   if (at - shown->at < guard()) return {.event = ScanEvent::TooSoon};
   accept();

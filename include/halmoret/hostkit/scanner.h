@@ -32,6 +32,11 @@ inline constexpr Millis MinIntervalMs = 100;
 inline constexpr Millis MaxIntervalMs = 60000;
 inline constexpr Millis DefaultIntervalMs = 1200;
 
+/// A step reaches the screen up to this long after the host is told to send
+/// it; a press that soon after a step selects the item before it, which the
+/// screen still showed (in the auto-scan modes).
+inline constexpr Millis ScreenLatencyMs = 20;
+
 enum class ScanMode {
   Item,       ///< the keys one at a time, on the interval
   RowColumn,  ///< the group, then (after a press) its keys; a round of keys without a press goes back
@@ -53,9 +58,9 @@ struct ScanSettings {
   Millis firstItemPauseMs = 0;            ///< added to the first step of each round (0 to 60000)
   int loops = 4;                          ///< rounds without a press before scanning stops; 0: never (0 to 1000)
   RestartAt restart = RestartAt::Start;
-  /// A press within this time of the last accepted press of the same switch
-  /// does nothing, and an item on screen for less than this (at most half
-  /// the interval) cannot be selected (0 to 5000).
+  /// A press within this time of the last accepted press or of the last
+  /// release of the same switch does nothing, and an item on screen for less
+  /// than this (at most half the interval) cannot be selected (0 to 5000).
   Millis ignoreRepeatMs = 300;
   Millis holdMs = 0;                 ///< a press counts once held this long; 0: at once (0 to 10000)
   Millis delayAfterSelectionMs = 0;  ///< added to the step after a selection (0 to 60000)
@@ -142,13 +147,14 @@ class Scanner {
     bool decided = false;  // counted, or ignored, already
     Millis downAt = 0;
     std::optional<Millis> lastAccepted;
+    std::optional<Millis> lastUp;
   };
 
   ScanStep stepAt(Position position) const;
   Position following(Position position, bool& wrapped) const;
   ScanOutput show(Position position, Millis now, ScanEvent event);
   ScanOutput clear(Millis now);
-  const Shown* shownAt(Millis at) const;
+  std::optional<std::size_t> shownAt(Millis at) const;  // index in history_
   Millis stepLength(Position position) const;
   Millis guard() const;
   ScanOutput count(SwitchRole role, Millis now);
