@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <halmoret/forms/application.h>
@@ -349,6 +350,64 @@ TEST_F(InteractiveSessionTest, SpeechPassesTheTextUntouchedByAnyShell) {
   forms::runEventLoop(100);
   EXPECT_EQ(path.ran(), "-v\nel\n" + text + "\n");
   EXPECT_EQ(reports, 0);
+}
+
+
+// The host's resident memory, in KiB.
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(InteractiveSessionTest, AnEspeakThatFloodsOrHangsIsStoppedAndSaidOnceAndTheHostStaysResponsive) {
+  struct Row {
+    const char* name;
+    const char* fake;
+  };
+  const Row rows[] = {
+      {"floods standard error", "exec /usr/bin/yes 'ALSA lib pcm.c: a complaint without end' >&2\n"},
+      {"hangs", "exec /usr/bin/sleep 100\n"},
+  };
+  const std::string message =
+      "espeak-ng did not finish a sentence within 400 ms and was stopped; later sentences are still spoken";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SpeechPath path;
+    path.fake(row.fake);
+    std::vector<std::string> reports;
+    const long before = residentKiB();
+    Speaker speaker([&](const std::string& problem) { reports.push_back(problem); },
+                    {.perSentence = std::chrono::milliseconds(400), .queued = 16});
+    speaker.speak("ένα");
+    speaker.speak("δύο");
+    // The event loop goes on meanwhile: a 10 ms timer keeps firing.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    runUntil([&] { return path.ran() == "-v\nel\nένα\n-v\nel\nδύο\n" && ticks > 0 && reports.size() == 1; });
+    forms::runEventLoop(500);  // the second one is stopped too
+    EXPECT_EQ(path.ran(), "-v\nel\nένα\n-v\nel\nδύο\n") << "each sentence started once";
+    EXPECT_EQ(reports, std::vector<std::string>{message});
+    EXPECT_GT(ticks, 50) << "the event loop was held up";
+    // A flood of a second at pipe speed is gigabytes; the host keeps a line.
+    EXPECT_LT(residentKiB() - before, 20 * 1024) << "the host grew";
+  }
+}
+
+TEST_F(InteractiveSessionTest, AFullSpeechQueueIsSaidOnceAndTheSentencesStillShown) {
+  SpeechPath path;
+  path.fake("exec /usr/bin/sleep 100\n");
+  std::vector<std::string> reports;
+  {
+    Speaker speaker([&](const std::string& problem) { reports.push_back(problem); },
+                    {.perSentence = std::chrono::milliseconds(60000), .queued = 2});
+    for (int i = 0; i < 6; ++i) speaker.speak("πρόταση " + std::to_string(i));
+  }
+  EXPECT_EQ(reports, std::vector<std::string>{
+                         "speech is 2 sentences behind: sentences beyond that are shown, not spoken"});
 }
 
 }  // namespace
