@@ -15,12 +15,14 @@
 
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/window_owner.h>
+#include <halmoret/forms/form.h>
 #include <halmoret/forms/switch_input.h>
 #include <halmoret/host/progids.h>
 #include <halmoret/host/scan_vocabulary.h>
 #include "refhost/event_clock.h"
 #include "refhost/host_session.h"
 #include "refhost/host_words.h"
+#include "refhost/settings_file.h"
 #include "refhost/speech.h"
 
 namespace halmoret::refhost {
@@ -143,6 +145,7 @@ struct InteractiveSession::Impl {
   QTimer timer;
   QTimer recallTimer;  // a long hold while the keyboard is away brings it back
   bool removed = false;
+  std::string settingsFile;
   std::unique_ptr<SwitchFilter> filter;
 };
 
@@ -154,6 +157,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
         std::cout << line << std::endl;
         if (line.starts_with("unhandled ")) window.add(line);
       }) {
+  settingsFile = options.settingsFile;
   session.onHostCall([this](const HostCall& call) {
     window.add(inWords(call, scanner.highlighted()));
     if (speaker && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
@@ -169,7 +173,14 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
   const bool activate = options.mode == ScanMode::Activate;
   keyboard = CreateObject(activate ? host::progid::Activate : host::progid::Scannable).value();
   identity = ClsidFromProgId(host::progid::Publisher).value();  // the keyboard was created with it
-  if (!activate) {
+  if (activate) {
+    // Nothing scans it: the user's keys must reach it from the start.
+    Result<Variant> handle = keyboard->invoke(windowOwnerInterface().name, "hWnd", {});
+    if (report("focus", handle)) {
+      forms::Form* form = forms::formFromHandle(handle.value().toI4());
+      if (form && form->visible()) form->setFocus();
+    }
+  } else {
     const std::int16_t directed = options.mode == ScanMode::Directed ? 1 : 0;
     report("SetColor", keyboard->invoke("clsLindquay", "SetColor",
                                         {Arg::byValue(Background), Arg::byValue(Highlight), Arg::byValue(directed)}));
@@ -290,6 +301,8 @@ void InteractiveSession::Impl::changeSpeed(double factor) {
                                              hostkit::MinIntervalMs, hostkit::MaxIntervalMs);
   scanner.setInterval(interval);
   window.add("interval " + std::to_string(interval) + " ms");
+  if (!settingsFile.empty())
+    if (const std::string problem = saveInterval(settingsFile, interval); !problem.empty()) window.add(problem);
   schedule();
 }
 

@@ -15,6 +15,7 @@
 #include "refhost/module_registration.h"
 #include "refhost/options.h"
 #include "refhost/script_runner.h"
+#include "refhost/settings_file.h"
 #include "refhost/window_system.h"
 
 namespace {
@@ -108,5 +109,5 @@ int main(int argc, char** argv) {
     case SessionKind::Interactive:
     case SessionKind::Default: break;
   }
-  return runInteractive(options);
+  return runInteractive(interactiveOptions(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -58,8 +58,8 @@ hostkit::RestartAt restart(const std::string& value) {
 
 bool scans(ScanMode mode) { return mode == ScanMode::Item || mode == ScanMode::Group || mode == ScanMode::Step; }
 
-Options parseOptions(const std::vector<std::string>& arguments) {
-  Options o;
+Options parseOptions(const std::vector<std::string>& arguments, const Options& base) {
+  Options o = base;
   bool interactiveOption = false;
   auto choose = [&](SessionKind kind, const std::string& option) {
     if (o.session != SessionKind::Default && o.session != kind) usage(option + " goes with no other session option");

@@ -26,6 +26,7 @@ struct Options {
   hostkit::ScanSettings scan;  // its mode follows `mode`
   bool speak = false;
   bool help = false;
+  std::string settingsFile;  // where a speed changed during use is saved; "" not at all
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or
@@ -34,7 +35,8 @@ class UsageError : public HostError {
  public:
   using HostError::HostError;
 };
-Options parseOptions(const std::vector<std::string>& arguments);
+// The options start as `base` (the settings file's, say).
+Options parseOptions(const std::vector<std::string>& arguments, const Options& base = {});
 
 std::string helpText();
 
