@@ -19,6 +19,7 @@
 #include <halmoret/forms/switch_input.h>
 #include <halmoret/host/progids.h>
 #include <halmoret/host/scan_vocabulary.h>
+#include "refhost/device_switch.h"
 #include "refhost/event_clock.h"
 #include "refhost/host_session.h"
 #include "refhost/host_words.h"
@@ -126,7 +127,7 @@ struct InteractiveSession::Impl {
   Millis now() const { return clock(); }
   void act(const ScanOutput& out);
   void schedule();
-  void onSwitch(SwitchRole role, bool down, std::uint64_t stamp);
+  void onSwitch(SwitchRole role, bool down, std::uint64_t stamp, EventClock& source);
   void deliverSelection();
   bool show(hostkit::ScanStep step);
   bool report(const std::string& what, const Result<Variant>& result);
@@ -141,12 +142,14 @@ struct InteractiveSession::Impl {
   std::unique_ptr<Speaker> speaker;
   ObjectPtr keyboard;
   std::string identity;
-  EventClock eventClock;
+  EventClock eventClock;  // one per source of events: Qt's keys or the device
+  EventClock deviceClock;
   QTimer timer;
   QTimer recallTimer;  // a long hold while the keyboard is away brings it back
   bool removed = false;
   std::string settingsFile;
   std::unique_ptr<SwitchFilter> filter;
+  std::unique_ptr<DeviceSwitch> device;
 };
 
 InteractiveSession::Impl::Impl(const Options& options, Clock c)
@@ -202,17 +205,28 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
     if (key == Qt::Key_V && removed) bringBack();
   };
   if (scans(options.mode)) {
+    const bool fromDevice = !options.device.device.empty();
+    // With a switch device, Space and Enter typed on the keyboard are
+    // nobody's switch: they are kept from the keys all the same.
     filter = std::make_unique<SwitchFilter>(options.mode == ScanMode::Step,
-                                            [this](SwitchRole role, bool down, std::uint64_t stamp) {
-                                              onSwitch(role, down, stamp);
+                                            [this, fromDevice](SwitchRole role, bool down, std::uint64_t stamp) {
+                                              if (!fromDevice) onSwitch(role, down, stamp, eventClock);
                                             });
+    if (fromDevice)
+      device = std::make_unique<DeviceSwitch>(
+          options.device,
+          [this](SwitchRole role, bool down, std::uint64_t stamp) { onSwitch(role, down, stamp, deviceClock); },
+          [this](const std::string& line) {
+            std::cerr << "halmoret-host: " << line << std::endl;
+            window.add(line);
+          });
     act(scanner.start(now()));
   }
 }
 
-void InteractiveSession::Impl::onSwitch(SwitchRole role, bool down, std::uint64_t stamp) {
+void InteractiveSession::Impl::onSwitch(SwitchRole role, bool down, std::uint64_t stamp, EventClock& source) {
   const Millis t = now();
-  const Millis at = stamp ? eventClock.toHost(stamp, t) : t;
+  const Millis at = source.toHost(stamp, t);
   if (removed) {
     // A long hold brings the keyboard back; the press selects nothing.
     if (down) recallTimer.start(static_cast<int>(RecallHoldMs));
@@ -317,6 +331,7 @@ InteractiveSession::InteractiveSession(const Options& options, Clock clock) {
 
 InteractiveSession::~InteractiveSession() {
   impl_->timer.stop();
+  impl_->device.reset();
   impl_->filter.reset();
   impl_->keyboard.reset();
 }

@@ -60,6 +60,8 @@ bool scans(ScanMode mode) { return mode == ScanMode::Item || mode == ScanMode::G
 
 Options parseOptions(const std::vector<std::string>& arguments, const Options& base) {
   Options o = base;
+  if (o.device.selectCodes.empty()) o.device.selectCodes = keyCodes(DefaultSelectCodes);
+  if (o.device.moveCodes.empty()) o.device.moveCodes = keyCodes(DefaultMoveCodes);
   bool interactiveOption = false;
   auto choose = [&](SessionKind kind, const std::string& option) {
     if (o.session != SessionKind::Default && o.session != kind) usage(option + " goes with no other session option");
@@ -89,6 +91,20 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
       interactiveOption = true;
     } else if (a == "--restart") {
       o.scan.restart = restart(value());
+      interactiveOption = true;
+    } else if (a == "--switch-device") {
+      o.device.device = value();
+      interactiveOption = true;
+    } else if (a == "--switch-select" || a == "--switch-move") {
+      const std::string& list = value();
+      try {
+        (a == "--switch-select" ? o.device.selectCodes : o.device.moveCodes) = keyCodes(list);
+      } catch (const HostError& e) {
+        usage(a + ": " + e.what());
+      }
+      interactiveOption = true;
+    } else if (a == "--switch-grab") {
+      o.device.grab = true;
       interactiveOption = true;
     } else if (a == "--speak") {
       o.speak = true;
@@ -141,6 +157,12 @@ std::string helpText() {
          "                     for less than MS, does nothing; 0 to 5000 (default 300)\n"
          "  --hold MS          a press counts once held MS; 0 to 10000 (0: at once)\n"
          "  --delay-after-selection MS  added to the step after a selection (0)\n"
+         "  --switch-device PATH|NAME  the switch is this input device (/dev/input/...,\n"
+         "                     or its name): keys typed on the keyboard are then not it\n"
+         "  --switch-select CODES  its keys or buttons that select, comma-separated names\n"
+         "                     or numbers (default " + DefaultSelectCodes + ")\n" +
+         "  --switch-move CODES    in step scanning, those that move (default " + DefaultMoveCodes + ")\n" +
+         "  --switch-grab      take the device's presses from every other program\n"
          "  --speak            speak each sentence received with espeak-ng -v el; when\n"
          "                     it is missing or cannot speak, says so once and goes on\n"
          "  Space or Enter is the switch: the host's scanner decides what it selects,\n"

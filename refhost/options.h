@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <halmoret/hostkit/scanner.h>
+#include "refhost/device_switch.h"
 #include "refhost/host_error.h"
 
 namespace halmoret::refhost {
@@ -26,6 +27,7 @@ struct Options {
   hostkit::ScanSettings scan;  // its mode follows `mode`
   bool speak = false;
   bool help = false;
+  DeviceSwitchConfig device;  // device "" : the switch is Space or Enter on the keyboard
   std::string settingsFile;  // where a speed changed during use is saved; "" not at all
 };
 

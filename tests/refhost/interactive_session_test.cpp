@@ -3,7 +3,10 @@
 // cannot work is reported once while the session goes on.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/input.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -217,6 +220,35 @@ TEST_F(InteractiveSessionTest, ClosingTheKeyboardStopsScanningOnceAndTheHostWind
   EXPECT_TRUE(session->scanning());
   EXPECT_EQ(session->highlighted(), (ScanStep{1, 0}));
   EXPECT_TRUE(KeyboardWindow(session->keyboard()).state()[0].starts_with("window visible=true"));
+}
+
+TEST_F(InteractiveSessionTest, WithADeviceSwitchSpacesTypedOnTheKeyboardSelectNothingAndTheDeviceSelects) {
+  std::string pattern = (fs::temp_directory_path() / "hm-dev-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  const fs::path fifo = dir / "event0";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  Options o = options(ScanMode::Item);
+  o.device = {.device = fifo.string(), .selectCodes = {KEY_SPACE}, .moveCodes = {}, .grab = false, .retryMs = 10};
+  auto session = start(o);
+  at(*session, 1600);
+  session->components().clearCalls();
+  for (const std::int16_t key : {Space, Enter, Space}) pressSwitch(*session, key);
+  EXPECT_EQ(heard(*session), std::vector<std::string>{}) << "typing on the keyboard selected";
+
+  for (const int value : {1, 0}) {
+    input_event e{};
+    e.type = EV_KEY;
+    e.code = KEY_SPACE;
+    e.value = value;
+    ASSERT_EQ(::write(writer, &e, sizeof e), static_cast<ssize_t>(sizeof e));
+  }
+  runUntil([&] { return !heard(*session).empty(); });
+  EXPECT_EQ(heard(*session), std::vector<std::string>{"VKPressed"});
+  EXPECT_EQ(session->shownLines().back(), "selected item 2");
+  session.reset();
+  ::close(writer);
+  fs::remove_all(dir);
 }
 
 TEST_F(InteractiveSessionTest, PlusAndMinusOnTheHostWindowChangeTheSpeedDuringUse) {
