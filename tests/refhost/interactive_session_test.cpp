@@ -385,6 +385,16 @@ TEST_F(InteractiveSessionTest, SpeechPassesTheTextUntouchedByAnyShell) {
 }
 
 
+// How much the host may grow while espeak-ng floods it. AddressSanitizer
+// keeps freed memory (its quarantine, 256 MiB and its bookkeeping), so the
+// bound is checked in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool CheckGrowth = false;
+#else
+constexpr bool CheckGrowth = true;
+#endif
+constexpr long GrowthBoundKiB = 20 * 1024;
+
 // The host's resident memory, in KiB.
 long residentKiB() {
   std::ifstream status("/proc/self/status");
@@ -425,7 +435,7 @@ TEST_F(InteractiveSessionTest, AnEspeakThatFloodsOrHangsIsStoppedAndSaidOnceAndT
     EXPECT_EQ(reports, std::vector<std::string>{message});
     EXPECT_GT(ticks, 50) << "the event loop was held up";
     // A flood of a second at pipe speed is gigabytes; the host keeps a line.
-    EXPECT_LT(residentKiB() - before, 20 * 1024) << "the host grew";
+    if (CheckGrowth) EXPECT_LT(residentKiB() - before, GrowthBoundKiB) << "the host grew";
   }
 }
 
