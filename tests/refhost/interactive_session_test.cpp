@@ -21,7 +21,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <halmoret/automation/halmoret_c.h>
+#include <halmoret/automation/window_owner.h>
 #include <halmoret/forms/application.h>
+#include <halmoret/forms/switch_input.h>
+#include <halmoret/forms/switch_input_c.h>
 #include "refhost/interactive_session.h"
 #include "refhost/keyboard_window_access.h"
 #include "refhost/module_registration.h"
@@ -249,6 +253,41 @@ TEST_F(InteractiveSessionTest, WithADeviceSwitchSpacesTypedOnTheKeyboardSelectNo
   session.reset();
   ::close(writer);
   fs::remove_all(dir);
+}
+
+// The public call a host with a switch of its own delivers selections with,
+// on a directed keyboard (no scanner of the host's takes the keys first).
+TEST_F(InteractiveSessionTest, PressFocusedKeyActsOnTheFocusedKeyWithoutTheWindowFocusAndRefusesWhatItCannot) {
+  auto session = start(options(ScanMode::Directed));
+  automation::Object& keyboard = session->keyboard();
+  const std::int32_t hWnd = keyboard.invoke(automation::windowOwnerInterface().name, "hWnd", {}).value().toI4();
+  const std::string identity = "{A3C51E07-6D2B-4B8F-9E14-7F0D2C6B5A13}";
+  session->components().clearCalls();
+  // The host's window is the active one; key One has the focus inside the
+  // keyboard's (directed scanning starts there).
+  QWidget* host = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "Halmoret host") host = w;
+  ASSERT_NE(host, nullptr);
+  host->activateWindow();
+  runUntil([&] { return QApplication::activeWindow() == host; });
+  ASSERT_EQ(QApplication::activeWindow(), host);
+  forms::pressFocusedKey(hWnd, 32);
+  EXPECT_EQ(sentences(*session), std::vector<std::string>{Sentence});
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 13), 0);
+  EXPECT_EQ(sentences(*session), (std::vector<std::string>{Sentence, Sentence})) << "Enter as well";
+  // The Next key asks for the next keyboard.
+  ASSERT_TRUE(keyboard.invoke("clsLindquay", "NextVK", {automation::Arg::byValue(identity)}));
+  session->components().clearCalls();
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 32), 0);
+  EXPECT_EQ(heard(*session), std::vector<std::string>{"VKGoNext"});
+
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 65), 5) << "only Space and Enter";
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd + 1000, 32), 91) << "no such window";
+  ASSERT_TRUE(keyboard.invoke("Configuration", "Configure",
+                              {automation::Arg::byValue(std::string("Invisible")), automation::Arg::byValue(std::string())}));
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 32), 5) << "a hidden window";
+  EXPECT_STREQ(halmoret_error_text(), "pressFocusedKey: the window frmHalmoret is hidden");
 }
 
 TEST_F(InteractiveSessionTest, PlusAndMinusOnTheHostWindowChangeTheSpeedDuringUse) {
