@@ -91,6 +91,7 @@ struct DeviceSwitch::Impl {
       if (name == config.device) return candidate;
       seen.push_back(name);
     }
+    if (lost) return std::nullopt;  // its going away was said
     std::string known;
     for (const std::string& n : seen) known += (known.empty() ? "" : ", ") + n;
     say("switch device: no input device is named \"" + config.device + "\"" +

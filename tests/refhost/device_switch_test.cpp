@@ -5,11 +5,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
 #include <linux/input.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -152,6 +155,43 @@ TEST(DeviceSwitchCodes, NamesAndNumbersAreReadAndABadOneIsNamed) {
   EXPECT_EQ(keyCodes("KEY_SPACE,BTN_LEFT,28"), (std::vector<int>{KEY_SPACE, BTN_LEFT, 28}));
   EXPECT_THROW(keyCodes("KEY_SPACEBAR"), HostError);
   EXPECT_THROW(keyCodes("KEY_SPACE,"), HostError);
+}
+
+// A virtual switch interface made through /dev/uinput, found by its name as
+// a user would name it.
+TEST(DeviceSwitchUinput, AVirtualSwitchInterfaceFoundByItsNameSelectsAndItsRemovalIsSaid) {
+  if (!fs::exists("/dev/uinput")) GTEST_SKIP() << "this kernel has no /dev/uinput to make a virtual device with";
+  const char* name = "Halmoret test switch interface";
+  libevdev* description = libevdev_new();
+  libevdev_set_name(description, name);
+  libevdev_enable_event_type(description, EV_KEY);
+  libevdev_enable_event_code(description, EV_KEY, KEY_SPACE, nullptr);
+  libevdev_uinput* uinput = nullptr;
+  if (const int error = libevdev_uinput_create_from_device(description, LIBEVDEV_UINPUT_OPEN_MANAGED, &uinput);
+      error != 0) {
+    libevdev_free(description);
+    GTEST_SKIP() << "cannot make a virtual device through /dev/uinput: " << std::strerror(-error);
+  }
+  std::vector<std::string> heard, said;
+  DeviceSwitch device({.device = name, .selectCodes = {KEY_SPACE}, .moveCodes = {}, .grab = false, .retryMs = 20},
+                      [&](hostkit::SwitchRole, bool down, std::uint64_t) { heard.push_back(down ? "down" : "up"); },
+                      [&](const std::string& line) { said.push_back(line); });
+  // The device node appears (and becomes readable) a moment after it is made.
+  runUntil([&] {
+    libevdev_uinput_write_event(uinput, EV_KEY, KEY_SPACE, 1);
+    libevdev_uinput_write_event(uinput, EV_SYN, SYN_REPORT, 0);
+    libevdev_uinput_write_event(uinput, EV_KEY, KEY_SPACE, 0);
+    libevdev_uinput_write_event(uinput, EV_SYN, SYN_REPORT, 0);
+    forms::runEventLoop(20);
+    return !heard.empty();
+  });
+  ASSERT_GE(heard.size(), 2u) << (said.empty() ? std::string("nothing said") : said.back());
+  EXPECT_EQ(heard[0], "down");
+  EXPECT_EQ(heard[1], "up");
+  libevdev_uinput_destroy(uinput);
+  libevdev_free(description);
+  runUntil([&] { return !said.empty() && said.back().find("went away") != std::string::npos; });
+  EXPECT_NE(said.back().find("went away"), std::string::npos);
 }
 
 }  // namespace
