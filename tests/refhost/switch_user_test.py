@@ -9,7 +9,7 @@ Each case starts a host of its own. With --latency it measures instead the
 time from an XTest press to the host's VKPressed line, N presses, and prints
 the median and the 99th percentile. Exit 77 (skipped) without python3-xlib.
 """
-import os, subprocess, sys, tempfile, threading, time
+import os, struct, subprocess, sys, tempfile, threading, time
 
 try:
     from Xlib import X, XK, display
@@ -110,17 +110,42 @@ class Switch:
         return t
 
 
+KEY_SPACE = 57
+
+
+class PipeDevice:
+    """A switch device as the kernel writes one: input_event records, here
+    into a FIFO that the host reads as its --switch-device."""
+
+    def __init__(self, work):
+        self.path = os.path.join(work, "event0")
+        os.mkfifo(self.path)
+        self.fd = os.open(self.path, os.O_RDWR)
+
+    def key(self, down):
+        t = time.time()
+        os.write(self.fd, struct.pack("llHHi", int(t), int((t % 1) * 1e6), 1, KEY_SPACE, 1 if down else 0))
+        return t
+
+    def press(self, hold):
+        t = self.key(True)
+        time.sleep(hold)
+        self.key(False)
+        return t
+
+
 ONE, TWO, GROUP = (True, False, False, False), (False, True, False, False), (True, True, True, True)
 failures = []
 
 
-def case(name, host_path, args, body):
+def case(name, host_path, args, body, device=False):
     with tempfile.TemporaryDirectory(prefix="hm-sw-") as work:
-        host = Host(host_path, args, work)
+        pipe = PipeDevice(work) if device else None
+        host = Host(host_path, args + (["--switch-device", pipe.path] if pipe else []), work)
         try:
             screen = Screen()
             screen.keyboard()
-            problem = body(host, screen, Switch())
+            problem = body(host, screen, Switch()) if not pipe else body(host, screen, Switch(), pipe)
         finally:
             host.stop()
     print("%-55s %s" % (name, problem or "ok"))
@@ -164,11 +189,25 @@ def bounce_after_choosing_the_group(host, screen, sw):
     return count(host, "VKPressed", down, 0) or count(host, "Communicate", down, 0, settle=0)
 
 
-def latency(host_path, n):
+def spaces_typed_beside_a_device_switch(host, screen, keyboard, device):
+    time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+    start = time.time()
+    for _ in range(10):
+        keyboard.press(0.03)  # to whichever window has the focus: the keyboard's, after a step
+        time.sleep(0.05)
+    problem = count(host, "VKPressed", start, 0)
+    if problem:
+        return problem
+    time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+    return count(host, "VKPressed", device.press(0.03), 1)
+
+
+def latency(host_path, n, through_device):
     with tempfile.TemporaryDirectory(prefix="hm-sw-") as work:
-        host = Host(host_path, ["--loops", "0"], work)
+        device = PipeDevice(work) if through_device else None
+        host = Host(host_path, ["--loops", "0"] + (["--switch-device", device.path] if device else []), work)
         try:
-            screen, sw = Screen(), Switch()
+            screen, sw = Screen(), device or Switch()
             screen.keyboard()
             delays = []
             for _ in range(n):
@@ -186,19 +225,23 @@ def latency(host_path, n):
     if not delays:
         raise SystemExit("no VKPressed heard")
     p99 = delays[min(len(delays) - 1, int(round(0.99 * (len(delays) - 1))))]
-    print("press -> VKPressed over %d presses: median %.2f ms, p99 %.2f ms" % (len(delays), delays[len(delays) // 2], p99))
+    print("press -> VKPressed through %s over %d presses: median %.2f ms, p99 %.2f ms" % (
+        "the switch device" if through_device else "the window system", len(delays), delays[len(delays) // 2], p99))
 
 
 def main():
     host_path = sys.argv[1]
     if "--latency" in sys.argv:
-        latency(host_path, int(sys.argv[sys.argv.index("--latency") + 1]))
+        for through_device in (False, True):
+            latency(host_path, int(sys.argv[sys.argv.index("--latency") + 1]), through_device)
         return 0
     case("held 3 s: one selection", host_path, [], hold_3s)
     case("two presses 30 ms apart: one selection", host_path, [], two_presses_30ms)
     case("a press 2 ms before key One leaves: key One", host_path, [], press_2ms_before_key_one_leaves)
     case("a bounce after choosing the group: nothing sent", host_path, ["--mode", "group"],
          bounce_after_choosing_the_group)
+    case("spaces typed beside a device switch: nothing selected", host_path, [],
+         spaces_typed_beside_a_device_switch, device=True)
     return 1 if failures else 0
 
 
