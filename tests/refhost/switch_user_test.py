@@ -64,6 +64,7 @@ class Screen:
                     except Exception:
                         cls = None
                     if cls and cls[0] == "halmoret-keyboard" and c.get_geometry().width > 50:
+                        self.window = c
                         g = c.get_geometry()
                         o = self.root.translate_coords(c, 0, 0)
                         self.points = [(o.x + int(fx * g.width), o.y + int(fy * g.height)) for fx, fy in POINTS]
@@ -202,6 +203,13 @@ def spaces_typed_beside_a_device_switch(host, screen, keyboard, device):
     return count(host, "VKPressed", device.press(0.03), 1)
 
 
+def activate_has_the_focus_at_start(host, screen, keyboard):
+    time.sleep(1.5)  # the host's own window was shown first
+    focus = screen.d.get_input_focus().focus
+    ids = {screen.window.id} | {c.id for c in screen.window.query_tree().children}
+    return None if getattr(focus, "id", None) in ids else "the input focus is on window %s" % focus
+
+
 def latency(host_path, n, through_device):
     with tempfile.TemporaryDirectory(prefix="hm-sw-") as work:
         device = PipeDevice(work) if through_device else None
@@ -240,6 +248,8 @@ def main():
     case("a press 2 ms before key One leaves: key One", host_path, [], press_2ms_before_key_one_leaves)
     case("a bounce after choosing the group: nothing sent", host_path, ["--mode", "group"],
          bounce_after_choosing_the_group)
+    case("activate: the keyboard has the focus at start", host_path, ["--mode", "activate"],
+         activate_has_the_focus_at_start)
     case("spaces typed beside a device switch: nothing selected", host_path, [],
          spaces_typed_beside_a_device_switch, device=True)
     return 1 if failures else 0
