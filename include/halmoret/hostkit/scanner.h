@@ -49,6 +49,8 @@ enum class RestartAt {
   Selected,  ///< the selected item, shown again for a whole interval
 };
 
+/// Which switch an event is from: the one that selects, or in step scanning
+/// the one that moves the highlight (in the other modes it does nothing).
 enum class SwitchRole { Select, Move };
 
 /// The settings, named as switch users know them. Every time is in ms.
@@ -101,6 +103,8 @@ struct ScanOutput {
   ScanEvent event = ScanEvent::None;
 };
 
+/// The scanner's state: what is on screen, when, and the switches held.
+/// Copyable and movable; it owns nothing but its own values.
 class Scanner {
  public:
   /// Throws automation::Error 5 for settings out of range (checkSettings).
@@ -111,6 +115,8 @@ class Scanner {
   /// Stops scanning (the keyboard was hidden, say): presses do nothing and
   /// no call is wanted until start().
   void stop();
+  /// False before start() and after stop(); true while it scans or waits
+  /// (the loops ran out) for a press.
   bool scanning() const { return state_ != State::Idle; }
 
   /// Time passed: the step that is due, if any, or a held press that now counts.
@@ -127,6 +133,7 @@ class Scanner {
   /// A new speed during use; the step on screen ends `intervalMs` after it
   /// was shown. Throws automation::Error 5 out of range.
   void setInterval(Millis intervalMs);
+  /// The settings, with the interval as setInterval() left it.
   const ScanSettings& settings() const { return settings_; }
   /// The step on screen, if any.
   std::optional<ScanStep> highlighted() const;
