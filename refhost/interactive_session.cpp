@@ -40,6 +40,8 @@ using hostkit::SwitchRole;
 constexpr std::int32_t Background = 0x00E6F5FF;
 constexpr std::int32_t Highlight = 0x000080FF;
 constexpr std::int16_t SpaceKey = 32;
+// What auditory scanning says for the group step: "all the keys".
+constexpr const char* GroupCue = "όλα τα πλήκτρα";
 // What + and - on the host's window change the interval by.
 constexpr double SpeedStep = 1.25;
 
@@ -129,6 +131,7 @@ struct InteractiveSession::Impl {
   void schedule();
   void onSwitch(SwitchRole role, bool down, std::uint64_t stamp, EventClock& source);
   void deliverSelection();
+  void cueHighlighted(hostkit::ScanStep step);
   bool show(hostkit::ScanStep step);
   bool report(const std::string& what, const Result<Variant>& result);
   void keyboardRemoved();
@@ -147,6 +150,8 @@ struct InteractiveSession::Impl {
   QTimer timer;
   QTimer recallTimer;  // a long hold while the keyboard is away brings it back
   bool removed = false;
+  bool speakSentences = false;
+  bool speakItems = false;
   std::string settingsFile;
   std::unique_ptr<SwitchFilter> filter;
   std::unique_ptr<DeviceSwitch> device;
@@ -163,15 +168,19 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
   settingsFile = options.settingsFile;
   session.onHostCall([this](const HostCall& call) {
     window.add(inWords(call, scanner.highlighted()));
-    if (speaker && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
+    if (speakSentences && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
     if (call.method == "VKRemoveMe") keyboardRemoved();
   });
   window.show();
-  if (options.speak)
-    speaker = std::make_unique<Speaker>([this](const std::string& problem) {
-      std::cerr << "halmoret-host: " << problem << std::endl;
-      window.add(problem);
-    });
+  speakSentences = options.speak;
+  speakItems = options.speakItems;
+  if (options.speak || options.speakItems)
+    speaker = std::make_unique<Speaker>(
+        [this](const std::string& problem) {
+          std::cerr << "halmoret-host: " << problem << std::endl;
+          window.add(problem);
+        },
+        Speaker::Limits{}, Speaker::CueVoice{options.cueVoice, options.cueRate, options.cueVolume});
 
   const bool activate = options.mode == ScanMode::Activate;
   keyboard = CreateObject(activate ? host::progid::Activate : host::progid::Scannable).value();
@@ -238,7 +247,11 @@ void InteractiveSession::Impl::onSwitch(SwitchRole role, bool down, std::uint64_
 
 void InteractiveSession::Impl::act(const ScanOutput& out) {
   if (out.show && !show(*out.show)) return;
-  if (out.select) deliverSelection();
+  if (speakItems && out.show && !out.select) cueHighlighted(*out.show);
+  if (out.select) {
+    if (speakItems) cueHighlighted(*out.select);  // the key chosen, before what it sends
+    deliverSelection();
+  }
   switch (out.event) {
     case ScanEvent::GroupChosen: window.add("chose group " + std::to_string(host::scan::KeyGroup) + ": its keys one by one"); break;
     case ScanEvent::NothingShown: window.add("nothing is highlighted: the press chose nothing"); break;
@@ -259,6 +272,16 @@ void InteractiveSession::Impl::schedule() {
     return;
   }
   timer.start(static_cast<int>(std::max<Millis>(0, *next - now())));
+}
+
+// Auditory scanning: the caption of the key the step focused, or the group.
+void InteractiveSession::Impl::cueHighlighted(hostkit::ScanStep step) {
+  if (step.ID == host::scan::NoKey) return;
+  if (step.nType != host::scan::Item) return speaker->cue(GroupCue);
+  Result<Variant> handle = keyboard->invoke(windowOwnerInterface().name, "hWnd", {});
+  if (!handle) return;
+  Result<std::string> caption = guard([&] { return forms::focusedKeyCaption(handle.value().toI4()); });
+  if (caption) speaker->cue(caption.value());
 }
 
 // The scanner has shown the selected key, which took the focus inside the

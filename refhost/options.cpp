@@ -106,6 +106,19 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
     } else if (a == "--switch-grab") {
       o.device.grab = true;
       interactiveOption = true;
+    } else if (a == "--speak-items") {
+      o.speakItems = true;
+      interactiveOption = true;
+    } else if (a == "--cue-voice") {
+      o.cueVoice = value();
+      interactiveOption = true;
+    } else if (a == "--cue-rate" || a == "--cue-volume") {
+      const std::int64_t n = number(a, value());
+      const bool rate = a == "--cue-rate";
+      if (rate ? (n < 80 || n > 450) : (n < 0 || n > 200))
+        usage("bad value for " + a + (rate ? " (80 to 450 words a minute)" : " (0 to 200)"));
+      (rate ? o.cueRate : o.cueVolume) = static_cast<int>(n);
+      interactiveOption = true;
     } else if (a == "--speak") {
       o.speak = true;
       interactiveOption = true;
@@ -165,6 +178,9 @@ std::string helpText() {
          "  --switch-grab      take the device's presses from every other program\n"
          "  --speak            speak each sentence received with espeak-ng -v el; when\n"
          "                     it is missing or cannot speak, says so once and goes on\n"
+         "  --speak-items      auditory scanning: each highlighted key's caption, and the\n"
+         "                     key chosen, spoken in a cue voice of its own\n"
+         "  --cue-voice V, --cue-rate WPM, --cue-volume 0-200  that voice (el, 220, 60)\n"
          "  Space or Enter is the switch: the host's scanner decides what it selects,\n"
          "  by the moment it went down. Closing the host's window ends the session.\n"
          "\n"

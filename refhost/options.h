@@ -26,6 +26,10 @@ struct Options {
   ScanMode mode = ScanMode::Item;
   hostkit::ScanSettings scan;  // its mode follows `mode`
   bool speak = false;
+  bool speakItems = false;  // auditory scanning: each highlighted item's caption, in the cue voice
+  std::string cueVoice = "el";
+  int cueRate = 220;
+  int cueVolume = 60;
   bool help = false;
   DeviceSwitchConfig device;  // device "" : the switch is Space or Enter on the keyboard
   std::string settingsFile;  // where a speed changed during use is saved; "" not at all

@@ -33,6 +33,14 @@ Reader time(hostkit::Millis hostkit::ScanSettings::*member) {
   };
 }
 
+Reader flag(bool Options::*member) {
+  return [member](const json& v, Options& o) {
+    if (!v.is_boolean()) return false;
+    o.*member = v.get<bool>();
+    return true;
+  };
+}
+
 template <class T>
 Reader word(T Options::*member, std::vector<std::pair<const char*, T>> words) {
   return [member, words](const json& v, Options& o) {
@@ -71,12 +79,8 @@ const std::vector<std::pair<const char*, Reader>>& readers() {
       {"ignore-repeat", time(&S::ignoreRepeatMs)},
       {"hold", time(&S::holdMs)},
       {"delay-after-selection", time(&S::delayAfterSelectionMs)},
-      {"speak",
-       [](const json& v, Options& o) {
-         if (!v.is_boolean()) return false;
-         o.speak = v.get<bool>();
-         return true;
-       }},
+      {"speak", flag(&Options::speak)},
+      {"speak-items", flag(&Options::speakItems)},
   };
   return table;
 }

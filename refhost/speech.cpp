@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <deque>
+#include <optional>
 
 namespace halmoret::refhost {
 
@@ -21,6 +22,8 @@ constexpr qsizetype KeptLine = 512;
 struct Speaker::Impl {
   Reporter report;
   Limits limits;
+  CueVoice cueVoice;
+  std::optional<QString> pendingCue;
   QString program;  // the path found on PATH
   bool silent = false;
   bool reportedSlow = false;
@@ -40,13 +43,20 @@ struct Speaker::Impl {
   }
 
   void startNext() {
-    if (silent || queue.empty() || process.state() != QProcess::NotRunning) return;
-    const QString sentence = queue.front();
-    queue.pop_front();
+    if (silent || (queue.empty() && !pendingCue) || process.state() != QProcess::NotRunning) return;
+    QStringList arguments;
+    if (pendingCue) {
+      arguments = {"-v", QString::fromStdString(cueVoice.voice), "-s", QString::number(cueVoice.rate), "-a",
+                   QString::number(cueVoice.volume), *pendingCue};
+      pendingCue.reset();
+    } else {
+      arguments = {"-v", "el", queue.front()};
+      queue.pop_front();
+    }
     lastLine.clear();
     partial.clear();
     stoppedSlow = false;
-    process.start(program, {"-v", "el", sentence});
+    process.start(program, arguments);
     deadline.start(limits.perSentence);
   }
 
@@ -94,9 +104,12 @@ struct Speaker::Impl {
   }
 };
 
-Speaker::Speaker(Reporter report, Limits limits) : impl_(std::make_unique<Impl>()) {
+Speaker::Speaker(Reporter report, Limits limits) : Speaker(std::move(report), limits, CueVoice{}) {}
+
+Speaker::Speaker(Reporter report, Limits limits, CueVoice cueVoice) : impl_(std::make_unique<Impl>()) {
   impl_->report = std::move(report);
   impl_->limits = limits;
+  impl_->cueVoice = std::move(cueVoice);
   impl_->program = QStandardPaths::findExecutable(Program);
   Impl& d = *impl_;
   d.process.setStandardInputFile(QProcess::nullDevice());
@@ -120,6 +133,12 @@ Speaker::~Speaker() {
     impl_->process.kill();
     impl_->process.waitForFinished(1000);
   }
+}
+
+void Speaker::cue(const std::string& text) {
+  if (impl_->silent) return;
+  impl_->pendingCue = QString::fromStdString(text);
+  impl_->startNext();
 }
 
 void Speaker::speak(const std::string& sentence) {

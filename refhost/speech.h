@@ -28,15 +28,27 @@ class Speaker {
     std::size_t queued = 16;                       // sentences waiting; more are shown, not spoken
   };
 
+  // The voice of cues (each highlighted item's caption, in auditory
+  // scanning): espeak-ng's -v, -s (words a minute) and -a (0 to 200).
+  struct CueVoice {
+    std::string voice = "el";
+    int rate = 220;
+    int volume = 60;
+  };
+
   // Needs a Qt application. Looks espeak-ng up on PATH at once.
   explicit Speaker(Reporter report) : Speaker(std::move(report), Limits{}) {}
   Speaker(Reporter report, Limits limits);
+  Speaker(Reporter report, Limits limits, CueVoice cueVoice);
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
   // Queues `sentence` and returns; sentences are spoken in order.
   void speak(const std::string& sentence);
+  // Speaks `text` in the cue voice before any sentence still waiting; a cue
+  // not yet begun is replaced by the next one.
+  void cue(const std::string& text);
 
  private:
   struct Impl;

@@ -15,20 +15,30 @@ namespace halmoret::forms {
 using automation::Error;
 namespace errc = automation::errc;
 
-void pressFocusedKey(WindowHandle window, std::int16_t virtualKey) {
-  if (virtualKey != 32 && virtualKey != 13)
-    throw Error(errc::InvalidCall, "pressFocusedKey: key " + std::to_string(virtualKey) + " is not Space or Enter");
+namespace {
+
+// The button that has the focus inside `window`, or will have it when the
+// window is activated: the window system's focus is not needed.
+ButtonImpl& focusedButton(WindowHandle window, const std::string& function) {
   Form* form = formFromHandle(window);
   if (!form) throw Error(errc::ObjectNotSet, "no window of this process has the handle " + std::to_string(window));
   const Form::Impl& impl = FormAccess::impl(*form);
   impl.requireAlive();
-  if (!form->visible()) throw Error(errc::InvalidCall, "pressFocusedKey: the window " + form->name() + " is hidden");
-  // The widget that has the focus, or will have it when the window is
-  // activated: the window system's focus is not needed.
-  QPointer<QWidget> target = impl.widget->focusWidget();
-  const bool isButton = std::any_of(impl.buttons.begin(), impl.buttons.end(),
-                                    [&](const ButtonImpl* b) { return target && b->widget() == target; });
-  if (!isButton) throw Error(errc::InvalidCall, "pressFocusedKey: no key of " + form->name() + " has the focus");
+  if (!form->visible()) throw Error(errc::InvalidCall, function + ": the window " + form->name() + " is hidden");
+  const QWidget* focused = impl.widget->focusWidget();
+  for (ButtonImpl* button : impl.buttons)
+    if (focused && button->widget() == focused) return *button;
+  throw Error(errc::InvalidCall, function + ": no key of " + form->name() + " has the focus");
+}
+
+}  // namespace
+
+std::string focusedKeyCaption(WindowHandle window) { return focusedButton(window, "focusedKeyCaption").caption(); }
+
+void pressFocusedKey(WindowHandle window, std::int16_t virtualKey) {
+  if (virtualKey != 32 && virtualKey != 13)
+    throw Error(errc::InvalidCall, "pressFocusedKey: key " + std::to_string(virtualKey) + " is not Space or Enter");
+  QPointer<QWidget> target = focusedButton(window, "pressFocusedKey").widget();
   const int qtKey = virtualKey == 32 ? Qt::Key_Space : Qt::Key_Return;
   const QString text = virtualKey == 32 ? QStringLiteral(" ") : QStringLiteral("\r");
   for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {

@@ -424,6 +424,40 @@ TEST_F(InteractiveSessionTest, SpeechPassesTheTextUntouchedByAnyShell) {
 }
 
 
+TEST_F(InteractiveSessionTest, AuditoryScanningSpeaksEachHighlightedKeyAndTheKeyChosenInTheCueVoice) {
+  SpeechPath path;
+  path.fake("");
+  Options o = options(ScanMode::Item);
+  o.speakItems = true;
+  o.cueVoice = "el+f2";
+  auto session = start(o);
+  const std::string cue = "-v\nel+f2\n-s\n220\n-a\n60\n";
+  runUntil([&] { return path.ran() == cue + "Ένα\n"; });
+  at(*session, 1200);
+  runUntil([&] { return path.ran() == cue + "Ένα\n" + cue + "Δύο\n"; });
+  at(*session, 1600);
+  pressSwitch(*session, Space);
+  runUntil([&] { return path.ran().size() > (cue + "Ένα\n" + cue + "Δύο\n").size(); });
+  forms::runEventLoop(100);
+  EXPECT_EQ(path.ran(), cue + "Ένα\n" + cue + "Δύο\n" + cue + "Δύο\n") << "the key chosen; sentences are not spoken";
+}
+
+TEST_F(InteractiveSessionTest, ANewCueReplacesOneNotYetSpokenAndCuesComeBeforeWaitingSentences) {
+  SpeechPath path;
+  path.fake("/usr/bin/sleep 0.2\n");
+  int reports = 0;
+  Speaker speaker([&](const std::string&) { ++reports; }, Speaker::Limits{}, Speaker::CueVoice{"el", 200, 50});
+  speaker.cue("ένα");  // begins at once
+  speaker.speak("πρόταση");
+  speaker.cue("δύο");   // waits...
+  speaker.cue("τρία");  // ...and is replaced
+  const std::string cue = "-v\nel\n-s\n200\n-a\n50\n";
+  const std::string expected = cue + "ένα\n" + cue + "τρία\n-v\nel\nπρόταση\n";
+  runUntil([&] { return path.ran() == expected; });
+  EXPECT_EQ(path.ran(), expected);
+  EXPECT_EQ(reports, 0);
+}
+
 // How much the host may grow while espeak-ng floods it. AddressSanitizer
 // keeps freed memory (its quarantine, 256 MiB and its bookkeeping), so the
 // bound is checked in the plain build only.

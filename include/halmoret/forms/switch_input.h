@@ -6,6 +6,7 @@
 /// own) and has chosen the highlighted key with its scanner.
 
 #include <cstdint>
+#include <string>
 
 #include <halmoret/forms/form.h>
 
@@ -20,5 +21,9 @@ namespace halmoret::forms {
 /// this process has the handle, 5 when it is hidden, no button of it holds
 /// its focus, or `virtualKey` is neither. Call on the user-interface thread.
 void pressFocusedKey(WindowHandle window, std::int16_t virtualKey);
+
+/// The caption of that same button, for a host that speaks each highlighted
+/// key. Errors as pressFocusedKey's.
+std::string focusedKeyCaption(WindowHandle window);
 
 }  // namespace halmoret::forms
