@@ -13,6 +13,7 @@
 #include "refhost/options.h"
 #include "refhost/script_file.h"
 #include "refhost/script_runner.h"
+#include "refhost/settings_file.h"
 #include "refhost/window_system.h"
 
 namespace {
@@ -95,5 +96,5 @@ int main(int argc, char** argv) {
     case SessionKind::Interactive:
     case SessionKind::Default: break;
   }
-  return runInteractive(options);
+  return runInteractive(interactiveOptions(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -1,6 +1,9 @@
 #include "refhost/options.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include <halmoret/automation/error.h>
 
 namespace halmoret::refhost {
 
@@ -11,23 +14,54 @@ namespace {
 ScanMode mode(const std::string& value) {
   if (value == "item") return ScanMode::Item;
   if (value == "group") return ScanMode::Group;
+  if (value == "step") return ScanMode::Step;
   if (value == "directed") return ScanMode::Directed;
   if (value == "activate") return ScanMode::Activate;
-  usage("unknown mode \"" + value + "\" (item, group, directed or activate)");
+  usage("unknown mode \"" + value + "\" (item, group, step, directed or activate)");
 }
 
-int interval(const std::string& value) {
-  int ms = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
-  if (ec != std::errc() || end != value.data() + value.size() || ms < 100 || ms > 60000)
-    usage("bad interval \"" + value + "\" (milliseconds, 100 to 60000)");
-  return ms;
+hostkit::ScanMode scannerMode(ScanMode mode) {
+  if (mode == ScanMode::Group) return hostkit::ScanMode::RowColumn;
+  if (mode == ScanMode::Step) return hostkit::ScanMode::Step;
+  return hostkit::ScanMode::Item;
+}
+
+// A whole number; the scanner's own check says what range it takes.
+std::int64_t number(const std::string& option, const std::string& value) {
+  std::int64_t n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || value.empty())
+    usage("bad value \"" + value + "\" for " + option + " (a whole number)");
+  return n;
+}
+
+// The scanner's settings given in milliseconds, by option.
+hostkit::Millis hostkit::ScanSettings::*timeSetting(const std::string& option) {
+  using S = hostkit::ScanSettings;
+  static const std::pair<const char*, hostkit::Millis S::*> times[] = {
+      {"--interval", &S::intervalMs},        {"--first-item-pause", &S::firstItemPauseMs},
+      {"--ignore-repeat", &S::ignoreRepeatMs}, {"--hold", &S::holdMs},
+      {"--delay-after-selection", &S::delayAfterSelectionMs},
+  };
+  for (const auto& [name, member] : times)
+    if (option == name) return member;
+  return nullptr;
+}
+
+hostkit::RestartAt restart(const std::string& value) {
+  if (value == "start") return hostkit::RestartAt::Start;
+  if (value == "selected") return hostkit::RestartAt::Selected;
+  usage("bad value \"" + value + "\" for --restart (start or selected)");
 }
 
 }  // namespace
 
-Options parseOptions(const std::vector<std::string>& arguments) {
-  Options o;
+bool scans(ScanMode mode) { return mode == ScanMode::Item || mode == ScanMode::Group || mode == ScanMode::Step; }
+
+Options parseOptions(const std::vector<std::string>& arguments, const Options& base) {
+  Options o = base;
+  if (o.device.selectCodes.empty()) o.device.selectCodes = keyCodes(DefaultSelectCodes);
+  if (o.device.moveCodes.empty()) o.device.moveCodes = keyCodes(DefaultMoveCodes);
   bool interactiveOption = false;
   auto choose = [&](SessionKind kind, const std::string& option) {
     if (o.session != SessionKind::Default && o.session != kind) usage(option + " goes with no other session option");
@@ -49,8 +83,41 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     } else if (a == "--mode") {
       o.mode = mode(value());
       interactiveOption = true;
-    } else if (a == "--interval") {
-      o.intervalMs = interval(value());
+    } else if (const auto time = timeSetting(a)) {
+      o.scan.*time = number(a, value());
+      interactiveOption = true;
+    } else if (a == "--loops") {
+      o.scan.loops = static_cast<int>(std::clamp<std::int64_t>(number(a, value()), -1, 1'000'000));
+      interactiveOption = true;
+    } else if (a == "--restart") {
+      o.scan.restart = restart(value());
+      interactiveOption = true;
+    } else if (a == "--switch-device") {
+      o.device.device = value();
+      interactiveOption = true;
+    } else if (a == "--switch-select" || a == "--switch-move") {
+      const std::string& list = value();
+      try {
+        (a == "--switch-select" ? o.device.selectCodes : o.device.moveCodes) = keyCodes(list);
+      } catch (const HostError& e) {
+        usage(a + ": " + e.what());
+      }
+      interactiveOption = true;
+    } else if (a == "--switch-grab") {
+      o.device.grab = true;
+      interactiveOption = true;
+    } else if (a == "--speak-items") {
+      o.speakItems = true;
+      interactiveOption = true;
+    } else if (a == "--cue-voice") {
+      o.cueVoice = value();
+      interactiveOption = true;
+    } else if (a == "--cue-rate" || a == "--cue-volume") {
+      const std::int64_t n = number(a, value());
+      const bool rate = a == "--cue-rate";
+      if (rate ? (n < 80 || n > 450) : (n < 0 || n > 200))
+        usage("bad value for " + a + (rate ? " (80 to 450 words a minute)" : " (0 to 200)"));
+      (rate ? o.cueRate : o.cueVolume) = static_cast<int>(n);
       interactiveOption = true;
     } else if (a == "--speak") {
       o.speak = true;
@@ -60,8 +127,14 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     }
   }
   if (interactiveOption) {
-    if (o.session != SessionKind::Default) usage("--mode, --interval and --speak are for the interactive session only");
+    if (o.session != SessionKind::Default) usage("--mode, the scanner's options and --speak are for the interactive session only");
     o.session = SessionKind::Interactive;
+  }
+  o.scan.mode = scannerMode(o.mode);
+  try {
+    hostkit::checkSettings(o.scan);
+  } catch (const automation::Error& e) {
+    usage("bad setting: " + e.description());
   }
   return o;
 }
@@ -71,6 +144,7 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
   const std::string registry =
       inBuildTree ? "halmoret-registry.json beside this program in the build tree"
                   : "$XDG_CACHE_HOME/halmoret/halmoret-host-registry.json (~/.cache/halmoret/)";
+  using std::to_string;
   return "Usage: halmoret-host [OPTION]...\n"
          "The reference host: creates Halmoret keyboards by ProgID and shows what its\n"
          "hub and sentence components hear.\n"
@@ -87,12 +161,32 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "  --mode directed    no scanning; move the highlight with I (up), M (down),\n"
          "                     J (left) and K (right); only key One (Space or Enter:\n"
          "                     the sentence) and the Next key (Space) act\n"
+         "  --mode step        two switches: Space moves to the next key, Enter selects\n"
          "  --mode activate    a keyboard without scanning (Halmoret.Activate)\n"
-         "  --interval MS      milliseconds per scan step, 100 to 60000 (default 1200)\n"
+         "  --interval MS      milliseconds per scan step, " + to_string(hostkit::MinIntervalMs) + " to " +
+         to_string(hostkit::MaxIntervalMs) + " (default " + to_string(hostkit::DefaultIntervalMs) + ")\n" +
+         "  --first-item-pause MS  added to the first step of each round, 0 to 60000 (0)\n"
+         "  --loops N          rounds without a press before scanning stops until the\n"
+         "                     next press, 0 (never) to 1000 (default 4)\n"
+         "  --restart WHERE    after a selection: start (the first item, default) or\n"
+         "                     selected (the selected item again)\n"
+         "  --ignore-repeat MS a press within MS of the last one, or on an item shown\n"
+         "                     for less than MS, does nothing; 0 to 5000 (default 300)\n"
+         "  --hold MS          a press counts once held MS; 0 to 10000 (0: at once)\n"
+         "  --delay-after-selection MS  added to the step after a selection (0)\n"
+         "  --switch-device PATH|NAME  the switch is this input device (/dev/input/...,\n"
+         "                     or its name): keys typed on the keyboard are then not it\n"
+         "  --switch-select CODES  its keys or buttons that select, comma-separated names\n"
+         "                     or numbers (default " + DefaultSelectCodes + ")\n" +
+         "  --switch-move CODES    in step scanning, those that move (default " + DefaultMoveCodes + ")\n" +
+         "  --switch-grab      take the device's presses from every other program\n"
          "  --speak            speak each sentence received with espeak-ng -v el; when\n"
          "                     it is missing or cannot speak, says so once and goes on\n"
-         "  Space or Enter is the switch: it acts only on what is highlighted. Closing\n"
-         "  the host's window ends the session.\n"
+         "  --speak-items      auditory scanning: each highlighted key's caption, and the\n"
+         "                     key chosen, spoken in a cue voice of its own\n"
+         "  --cue-voice V, --cue-rate WPM, --cue-volume 0-200  that voice (el, 220, 60)\n"
+         "  Space or Enter is the switch: the host's scanner decides what it selects,\n"
+         "  by the moment it went down. Closing the host's window ends the session.\n"
          "\n"
          "Scripted sessions:\n"
          "  --script FILE      run the host script FILE (- for standard input) and print\n"

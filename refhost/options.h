@@ -5,20 +5,34 @@
 #include <string>
 #include <vector>
 
+#include <halmoret/hostkit/scanner.h>
+#include "refhost/device_switch.h"
 #include "refhost/host_error.h"
 
 namespace halmoret::refhost {
 
 enum class SessionKind { Default, Interactive, Demo, Script };
-enum class ScanMode { Item, Group, Directed, Activate };
+enum class ScanMode { Item, Group, Step, Directed, Activate };
+
+// How long the switch is held, while the keyboard is closed, to bring it back.
+inline constexpr hostkit::Millis RecallHoldMs = 3000;
+
+// Whether the host's scanner drives `mode` (directed and activate have none).
+bool scans(ScanMode mode);
 
 struct Options {
   SessionKind session = SessionKind::Default;  // Default: interactive with a display, else the demo
   std::string scriptPath;                      // "-" for standard input
   ScanMode mode = ScanMode::Item;
-  int intervalMs = 1200;
+  hostkit::ScanSettings scan;  // its mode follows `mode`
   bool speak = false;
+  bool speakItems = false;  // auditory scanning: each highlighted item's caption, in the cue voice
+  std::string cueVoice = "el";
+  int cueRate = 220;
+  int cueVolume = 60;
   bool help = false;
+  DeviceSwitchConfig device;  // device "" : the switch is Space or Enter on the keyboard
+  std::string settingsFile;  // where a speed changed during use is saved; "" not at all
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or
@@ -27,7 +41,8 @@ class UsageError : public HostError {
  public:
   using HostError::HostError;
 };
-Options parseOptions(const std::vector<std::string>& arguments);
+// The options start as `base` (the settings file's, say).
+Options parseOptions(const std::vector<std::string>& arguments, const Options& base = {});
 
 // The --help text, saying where the files are for a program run in the build
 // tree or for one installed with its documentation in `installedDocs`.

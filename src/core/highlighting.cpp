@@ -1,17 +1,12 @@
 // Painting frames and moving input focus for the highlight.
 
+#include <halmoret/host/scan_vocabulary.h>
 #include "core/controls.h"
 #include "core/keyboard.h"
 
 namespace halmoret::core {
 
 namespace {
-
-namespace scan {
-inline constexpr std::int16_t Item = 0;
-inline constexpr std::int16_t Group = 1;
-inline constexpr std::int16_t AllKeys = 2;
-}  // namespace scan
 
 void paint(Window& window, const std::string& frameName, Colour colour) {
   if (Frame* frame = firstFrame(window, frameName)) frame->setBackColor(colour);
@@ -46,19 +41,19 @@ void Keyboard::scanStep(Window& window, std::int16_t ID, const std::string& CLSI
   window.setFocus();
   PaintAllFrames(window, automation::False);
   switch (nType) {
-    case scan::Item:
+    case host::scan::Item:
       for (const KeyInfo& key : Keys_) {
         if (key.KeyNumber != ID) continue;
         paint(window, key.FrameName, FgColor_);
         focus(window, key.ButtonName);
       }
       break;
-    case scan::Group:
+    case host::scan::Group:
       for (const KeyInfo& key : Keys_) {
         if (key.GroupNumber == ID) paint(window, key.FrameName, FgColor_);
       }
       break;
-    case scan::AllKeys:
+    case host::scan::AllKeys:
       PaintAllFrames(window, automation::True);
       break;
     default:

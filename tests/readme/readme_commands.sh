@@ -26,8 +26,11 @@ skipped=(
   "cmake --build --preset dev --target abi-baseline|rewrites the ABI baseline of the source tree; abi_check compares with it"
   "cmake --preset release|builds the whole optimised tree; the tree under test stands for it"
 )
-# Interactive sessions: they run until their window is closed.
-interactive='^build/dev/refhost/halmoret-host( --mode [a-z]+| --interval [0-9]+| --speak)*( +#.*)?$'
+# Interactive sessions, which run until their window is closed: the host
+# with options and their values (a value may be quoted), but neither a
+# script, the demonstration nor the help.
+interactive='^build/dev/refhost/halmoret-host( +--[a-z-]+( +("[^"]*"|[^-#" ][^ ]*))?)*( +#.*)?$'
+not_interactive=' --(script|demo|help)( |$)'
 
 # The fenced ```sh blocks, a line continued by a backslash joined to the next.
 mapfile -t commands < <(awk '
@@ -60,7 +63,7 @@ for command in "${commands[@]}"; do
     continue
   fi
   echo "RUN: $command"
-  if [[ $command =~ $interactive ]]; then
+  if [[ $command =~ $interactive && ! $command =~ $not_interactive ]]; then
     timeout 3 bash -c "$command"
     status=$?
     [ $status -eq 124 ] && status=0

@@ -3,7 +3,10 @@
 // cannot work is reported once while the session goes on.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/input.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,7 +16,16 @@
 #include <functional>
 #include <sstream>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <halmoret/automation/halmoret_c.h>
+#include <halmoret/automation/window_owner.h>
 #include <halmoret/forms/application.h>
+#include <halmoret/forms/switch_input.h>
+#include <halmoret/forms/switch_input_c.h>
 #include "refhost/interactive_session.h"
 #include "refhost/keyboard_window_access.h"
 #include "refhost/module_registration.h"
@@ -33,6 +45,9 @@ void runUntil(const std::function<bool()>& done) {
   while (!done() && std::chrono::steady_clock::now() < deadline) forms::runEventLoop(20);
 }
 
+using hostkit::Millis;
+using hostkit::ScanStep;
+
 class InteractiveSessionTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -44,9 +59,22 @@ class InteractiveSessionTest : public testing::Test {
   static Options options(ScanMode mode, bool speak = false) {
     Options o;
     o.mode = mode;
-    o.intervalMs = 60000;  // the tests step the scanner themselves
+    o.scan.mode = mode == ScanMode::Group ? hostkit::ScanMode::RowColumn : hostkit::ScanMode::Item;
     o.speak = speak;
     return o;
+  }
+
+  // A session on the test's clock: time passes only when the test says.
+  std::unique_ptr<InteractiveSession> start(const Options& o) {
+    return std::make_unique<InteractiveSession>(o, [this] { return now_; });
+  }
+  // Time passes to `t`; the scanner's timer fires if it is due by then.
+  void at(InteractiveSession& session, Millis t) {
+    while (session.nextCall() && *session.nextCall() <= t) {
+      now_ = *session.nextCall();
+      session.scanStep();
+    }
+    now_ = t;
   }
 
   // Space or Enter on the control that has the focus, as the user's switch.
@@ -86,78 +114,190 @@ class InteractiveSessionTest : public testing::Test {
     for (const HostCall& call : session.components().calls()) methods.push_back(call.method);
     return methods;
   }
+
+  // A key typed on the host's own window.
+  static void typeOnHostWindow(int key) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowTitle() == "Halmoret host") {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        return;
+      }
+    ADD_FAILURE() << "no host window";
+  }
+
+  Millis now_ = 0;
 };
 
-TEST_F(InteractiveSessionTest, ASwitchPressDuringTheGroupHighlightSendsNothingAndStepsIntoTheGroup) {
+TEST_F(InteractiveSessionTest, APressDuringTheGroupHighlightChoosesTheGroupAndABounceSelectsNothing) {
   for (const std::int16_t key : {Space, Enter}) {
     SCOPED_TRACE(key == Space ? "Space" : "Enter");
-    InteractiveSession session(options(ScanMode::Group));
-    session.scanStep();
-    ASSERT_EQ(session.highlighted(), (ScanStep{1, 1}));
+    now_ = 0;
+    auto session = start(options(ScanMode::Group));
+    ASSERT_EQ(session->highlighted(), (ScanStep{1, 1}));
     // The group step paints every frame (the hidden Next one too) and leaves
     // the focus on key One: the press must not reach it.
-    EXPECT_EQ(highlightAndFocus(session), "frmAction1 frmAction2 frmAction3 frmAction4 frmNext | focus=cmdAction1");
-    session.components().clearCalls();
+    EXPECT_EQ(highlightAndFocus(*session), "frmAction1 frmAction2 frmAction3 frmAction4 frmNext | focus=cmdAction1");
+    session->components().clearCalls();
 
-    pressSwitch(session, key);
-    EXPECT_EQ(heard(session), std::vector<std::string>{}) << "the press reached the keyboard";
-    EXPECT_EQ(session.highlighted(), (ScanStep{1, 0}));
-    EXPECT_EQ(highlightAndFocus(session), "frmAction1 | focus=cmdAction1");
-    EXPECT_EQ(session.shownLines().back(), "chose group 1: its keys one by one");
+    at(*session, 500);
+    pressSwitch(*session, key);
+    EXPECT_EQ(heard(*session), std::vector<std::string>{}) << "the press reached the keyboard";
+    EXPECT_EQ(session->highlighted(), (ScanStep{1, 0}));
+    EXPECT_EQ(highlightAndFocus(*session), "frmAction1 | focus=cmdAction1");
+    EXPECT_EQ(session->shownLines().back(), "chose group 1: its keys one by one");
 
-    // Now the press selects key One, which sends the sentence.
-    pressSwitch(session, key);
-    EXPECT_EQ(heard(session), (std::vector<std::string>{"VKPressed", "Communicate"}));
-    EXPECT_EQ(sentences(session), std::vector<std::string>{Sentence});
-    session.scanStep();
-    EXPECT_EQ(session.highlighted(), (ScanStep{1, 1})) << "after a selection the scanner goes back to the group";
+    at(*session, 530);  // the switch bounces
+    pressSwitch(*session, key);
+    EXPECT_EQ(heard(*session), std::vector<std::string>{}) << "a bounce selected key One";
+
+    // A press once key One has been seen selects it, which sends the sentence.
+    at(*session, 900);
+    pressSwitch(*session, key);
+    EXPECT_EQ(heard(*session), (std::vector<std::string>{"VKPressed", "Communicate"}));
+    EXPECT_EQ(sentences(*session), std::vector<std::string>{Sentence});
+    at(*session, *session->nextCall());
+    EXPECT_EQ(session->highlighted(), (ScanStep{1, 1})) << "after a selection the scanner goes back to the group";
   }
 }
 
 TEST_F(InteractiveSessionTest, InsideTheGroupThePressSelectsTheHighlightedKeyOnly) {
-  InteractiveSession session(options(ScanMode::Group));
-  session.scanStep();
-  pressSwitch(session, Space);
-  session.scanStep();
-  session.scanStep();
-  EXPECT_EQ(highlightAndFocus(session), "frmAction3 | focus=cmdAction3");
-  session.components().clearCalls();
-  pressSwitch(session, Space);
-  EXPECT_EQ(heard(session), std::vector<std::string>{"VKPressed"});
-  EXPECT_EQ(session.shownLines().back(), "selected item 3");
+  auto session = start(options(ScanMode::Group));
+  at(*session, 500);
+  pressSwitch(*session, Space);
+  at(*session, 500 + 2 * hostkit::DefaultIntervalMs);
+  EXPECT_EQ(highlightAndFocus(*session), "frmAction3 | focus=cmdAction3");
+  session->components().clearCalls();
+  at(*session, now_ + 400);
+  pressSwitch(*session, Space);
+  EXPECT_EQ(heard(*session), std::vector<std::string>{"VKPressed"});
+  EXPECT_EQ(session->shownLines().back(), "selected item 3");
 }
 
-TEST_F(InteractiveSessionTest, TheHighlightStaysWhileTheSwitchIsHeld) {
-  // Space selects at its release; a step while it is held would move the
-  // focus, and the selection, away from the key the user pressed on.
-  Options o = options(ScanMode::Item);
-  o.intervalMs = 100;
-  InteractiveSession session(o);
-  // The platform's activations of the two new windows arrive late; once
-  // they are through, the keyboard window keeps the focus.
-  forms::runEventLoop(50);
+TEST_F(InteractiveSessionTest, AHeldSwitchSelectsOnceAtTheDownAndTheHighlightStaysUntilTheRelease) {
+  auto session = start(options(ScanMode::Item));
+  at(*session, 1600);
   const ScanStep held{2, 0};
-  while (session.highlighted() != held) session.scanStep();
-  KeyboardWindow window(session.keyboard());
+  ASSERT_EQ(session->highlighted(), held);
+  KeyboardWindow window(session->keyboard());
+  session->components().clearCalls();
   window.keyDown("cmdAction2", Space);
-  session.components().clearCalls();
-  forms::runEventLoop(500);
-  EXPECT_EQ(session.highlighted(), held);
+  EXPECT_EQ(heard(*session), std::vector<std::string>{"VKPressed"});
+  EXPECT_EQ(session->shownLines().back(), "selected item 2");
+  EXPECT_EQ(session->nextCall(), std::nullopt) << "no step while the switch is held";
+  at(*session, 4600);
   window.keyUp("cmdAction2", Space);
-  EXPECT_EQ(heard(session), std::vector<std::string>{"VKPressed"});
-  EXPECT_EQ(session.shownLines().back(), "selected item 2");
-  runUntil([&] { return session.highlighted() != held; });
-  EXPECT_EQ(session.highlighted(), (ScanStep{1, 0})) << "scanning goes on after the release, from the first key";
+  EXPECT_EQ(heard(*session), std::vector<std::string>{"VKPressed"}) << "the release selected again";
+  EXPECT_EQ(session->nextCall(), 4600 + hostkit::DefaultIntervalMs);
+  at(*session, *session->nextCall());
+  EXPECT_EQ(session->highlighted(), (ScanStep{1, 0})) << "scanning goes on after the release, from the first key";
 }
 
-TEST_F(InteractiveSessionTest, APressBeforeTheFirstHighlightSendsNothing) {
-  for (const ScanMode mode : {ScanMode::Item, ScanMode::Group}) {
-    InteractiveSession session(options(mode));
-    session.components().clearCalls();
-    KeyboardWindow(session.keyboard()).pressKey("cmdAction1", Space);
-    EXPECT_EQ(heard(session), std::vector<std::string>{});
-    EXPECT_EQ(session.shownLines().back(), "nothing is highlighted yet: the press chose nothing");
+TEST_F(InteractiveSessionTest, APressOnAKeyJustShownSelectsTheKeyTheUserWasLookingAt) {
+  auto session = start(options(ScanMode::Item));
+  session->components().clearCalls();
+  pressSwitch(*session, Space);  // key One has just appeared, nothing came before it
+  EXPECT_EQ(heard(*session), std::vector<std::string>{});
+  at(*session, 1210);  // key Two was sent 10 ms ago: the screen was still showing key One
+  pressSwitch(*session, Space);
+  EXPECT_EQ(heard(*session), (std::vector<std::string>{"VKPressed", "Communicate"}));
+  const std::vector<std::string> lines = session->shownLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "selected item 1"), lines.end());
+}
+
+TEST_F(InteractiveSessionTest, ClosingTheKeyboardStopsScanningOnceAndTheHostWindowBringsItBack) {
+  auto session = start(options(ScanMode::Item));
+  at(*session, 1500);
+  ASSERT_TRUE(session->keyboard().invoke("Configuration", "Configure",
+                                         {automation::Arg::byValue(std::string("Invisible")),
+                                          automation::Arg::byValue(std::string())}));
+  EXPECT_FALSE(session->scanning());
+  EXPECT_EQ(session->nextCall(), std::nullopt);
+  at(*session, 20000);
+  const std::vector<std::string> lines = session->shownLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("failed") != l.npos; }),
+            0) << "an error at every step";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("the keyboard was closed"); }),
+            1);
+  typeOnHostWindow(Qt::Key_V);
+  EXPECT_TRUE(session->scanning());
+  EXPECT_EQ(session->highlighted(), (ScanStep{1, 0}));
+  EXPECT_TRUE(KeyboardWindow(session->keyboard()).state()[0].starts_with("window visible=true"));
+}
+
+TEST_F(InteractiveSessionTest, WithADeviceSwitchSpacesTypedOnTheKeyboardSelectNothingAndTheDeviceSelects) {
+  std::string pattern = (fs::temp_directory_path() / "hm-dev-XXXXXX").string();
+  const fs::path dir = ::mkdtemp(pattern.data());
+  const fs::path fifo = dir / "event0";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  Options o = options(ScanMode::Item);
+  o.device = {.device = fifo.string(), .selectCodes = {KEY_SPACE}, .moveCodes = {}, .grab = false, .retryMs = 10};
+  auto session = start(o);
+  at(*session, 1600);
+  session->components().clearCalls();
+  for (const std::int16_t key : {Space, Enter, Space}) pressSwitch(*session, key);
+  EXPECT_EQ(heard(*session), std::vector<std::string>{}) << "typing on the keyboard selected";
+
+  for (const int value : {1, 0}) {
+    input_event e{};
+    e.type = EV_KEY;
+    e.code = KEY_SPACE;
+    e.value = value;
+    ASSERT_EQ(::write(writer, &e, sizeof e), static_cast<ssize_t>(sizeof e));
   }
+  runUntil([&] { return !heard(*session).empty(); });
+  EXPECT_EQ(heard(*session), std::vector<std::string>{"VKPressed"});
+  EXPECT_EQ(session->shownLines().back(), "selected item 2");
+  session.reset();
+  ::close(writer);
+  fs::remove_all(dir);
+}
+
+// The public call a host with a switch of its own delivers selections with,
+// on a directed keyboard (no scanner of the host's takes the keys first).
+TEST_F(InteractiveSessionTest, PressFocusedKeyActsOnTheFocusedKeyWithoutTheWindowFocusAndRefusesWhatItCannot) {
+  auto session = start(options(ScanMode::Directed));
+  automation::Object& keyboard = session->keyboard();
+  const std::int32_t hWnd = keyboard.invoke(automation::windowOwnerInterface().name, "hWnd", {}).value().toI4();
+  const std::string identity = "{A3C51E07-6D2B-4B8F-9E14-7F0D2C6B5A13}";
+  session->components().clearCalls();
+  // The host's window is the active one; key One has the focus inside the
+  // keyboard's (directed scanning starts there).
+  QWidget* host = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == "Halmoret host") host = w;
+  ASSERT_NE(host, nullptr);
+  host->activateWindow();
+  runUntil([&] { return QApplication::activeWindow() == host; });
+  ASSERT_EQ(QApplication::activeWindow(), host);
+  forms::pressFocusedKey(hWnd, 32);
+  EXPECT_EQ(sentences(*session), std::vector<std::string>{Sentence});
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 13), 0);
+  EXPECT_EQ(sentences(*session), (std::vector<std::string>{Sentence, Sentence})) << "Enter as well";
+  // The Next key asks for the next keyboard.
+  ASSERT_TRUE(keyboard.invoke("clsLindquay", "NextVK", {automation::Arg::byValue(identity)}));
+  session->components().clearCalls();
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 32), 0);
+  EXPECT_EQ(heard(*session), std::vector<std::string>{"VKGoNext"});
+
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 65), 5) << "only Space and Enter";
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd + 1000, 32), 91) << "no such window";
+  ASSERT_TRUE(keyboard.invoke("Configuration", "Configure",
+                              {automation::Arg::byValue(std::string("Invisible")), automation::Arg::byValue(std::string())}));
+  EXPECT_EQ(halmoret_forms_press_focused_key(hWnd, 32), 5) << "a hidden window";
+  EXPECT_STREQ(halmoret_error_text(), "pressFocusedKey: the window frmHalmoret is hidden");
+}
+
+TEST_F(InteractiveSessionTest, PlusAndMinusOnTheHostWindowChangeTheSpeedDuringUse) {
+  auto session = start(options(ScanMode::Item));
+  typeOnHostWindow(Qt::Key_Plus);
+  EXPECT_EQ(session->shownLines().back(), "interval 960 ms");
+  EXPECT_EQ(session->nextCall(), 960);
+  typeOnHostWindow(Qt::Key_Minus);
+  typeOnHostWindow(Qt::Key_Minus);
+  EXPECT_EQ(session->shownLines().back(), "interval 1500 ms");
 }
 
 // PATH for one test: a directory of its own, with or without a fake espeak-ng.
@@ -228,17 +368,20 @@ TEST_F(InteractiveSessionTest, SpeechThatCannotWorkIsReportedOnceAndTheSessionGo
     if (row.fake) path.fake(row.fake);
     testing::internal::CaptureStderr();
     {
-      InteractiveSession session(options(ScanMode::Item, true));
-      session.scanStep();
+      now_ = 0;
+      auto started = start(options(ScanMode::Item, true));
+      InteractiveSession& session = *started;
+      at(session, 400);
       pressSwitch(session, Space);
       auto reported = [&] {
         const std::vector<std::string> lines = session.shownLines();
         return std::find(lines.begin(), lines.end(), row.message) != lines.end();
       };
       runUntil(reported);
+      at(session, 800);
       pressSwitch(session, Space);  // a second sentence, after the report
       forms::runEventLoop(100);
-      session.scanStep();
+      at(session, *session.nextCall());
       EXPECT_EQ(session.highlighted(), (ScanStep{1, 0})) << "the scanner went on";
       EXPECT_EQ(sentences(session), (std::vector<std::string>{Sentence, Sentence}));
       const std::vector<std::string> lines = session.shownLines();
@@ -256,9 +399,11 @@ TEST_F(InteractiveSessionTest, SpeechGetsEachSentenceAsOneArgumentInOrder) {
   SpeechPath path;
   path.fake("");
   testing::internal::CaptureStderr();
-  InteractiveSession session(options(ScanMode::Item, true));
-  session.scanStep();
+  auto started = start(options(ScanMode::Item, true));
+  InteractiveSession& session = *started;
+  at(session, 400);
   pressSwitch(session, Space);
+  at(session, 800);
   pressSwitch(session, Enter);
   runUntil([&] { return path.ran().size() >= 2 * ("-v\nel\n" + Sentence + "\n").size(); });
   EXPECT_EQ(path.ran(), "-v\nel\n" + Sentence + "\n-v\nel\n" + Sentence + "\n");
@@ -276,6 +421,108 @@ TEST_F(InteractiveSessionTest, SpeechPassesTheTextUntouchedByAnyShell) {
   forms::runEventLoop(100);
   EXPECT_EQ(path.ran(), "-v\nel\n" + text + "\n");
   EXPECT_EQ(reports, 0);
+}
+
+
+TEST_F(InteractiveSessionTest, AuditoryScanningSpeaksEachHighlightedKeyAndTheKeyChosenInTheCueVoice) {
+  SpeechPath path;
+  path.fake("");
+  Options o = options(ScanMode::Item);
+  o.speakItems = true;
+  o.cueVoice = "el+f2";
+  auto session = start(o);
+  const std::string cue = "-v\nel+f2\n-s\n220\n-a\n60\n";
+  runUntil([&] { return path.ran() == cue + "Ένα\n"; });
+  at(*session, 1200);
+  runUntil([&] { return path.ran() == cue + "Ένα\n" + cue + "Δύο\n"; });
+  at(*session, 1600);
+  pressSwitch(*session, Space);
+  runUntil([&] { return path.ran().size() > (cue + "Ένα\n" + cue + "Δύο\n").size(); });
+  forms::runEventLoop(100);
+  EXPECT_EQ(path.ran(), cue + "Ένα\n" + cue + "Δύο\n" + cue + "Δύο\n") << "the key chosen; sentences are not spoken";
+}
+
+TEST_F(InteractiveSessionTest, ANewCueReplacesOneNotYetSpokenAndCuesComeBeforeWaitingSentences) {
+  SpeechPath path;
+  path.fake("/usr/bin/sleep 0.2\n");
+  int reports = 0;
+  Speaker speaker([&](const std::string&) { ++reports; }, Speaker::Limits{}, Speaker::CueVoice{"el", 200, 50});
+  speaker.cue("ένα");  // begins at once
+  speaker.speak("πρόταση");
+  speaker.cue("δύο");   // waits...
+  speaker.cue("τρία");  // ...and is replaced
+  const std::string cue = "-v\nel\n-s\n200\n-a\n50\n";
+  const std::string expected = cue + "ένα\n" + cue + "τρία\n-v\nel\nπρόταση\n";
+  runUntil([&] { return path.ran() == expected; });
+  EXPECT_EQ(path.ran(), expected);
+  EXPECT_EQ(reports, 0);
+}
+
+// How much the host may grow while espeak-ng floods it. AddressSanitizer
+// keeps freed memory (its quarantine, 256 MiB and its bookkeeping), so the
+// bound is checked in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool CheckGrowth = false;
+#else
+constexpr bool CheckGrowth = true;
+#endif
+constexpr long GrowthBoundKiB = 20 * 1024;
+
+// The host's resident memory, in KiB.
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  return -1;
+}
+
+TEST_F(InteractiveSessionTest, AnEspeakThatFloodsOrHangsIsStoppedAndSaidOnceAndTheHostStaysResponsive) {
+  struct Row {
+    const char* name;
+    const char* fake;
+  };
+  const Row rows[] = {
+      {"floods standard error", "exec /usr/bin/yes 'ALSA lib pcm.c: a complaint without end' >&2\n"},
+      {"hangs", "exec /usr/bin/sleep 100\n"},
+  };
+  const std::string message =
+      "espeak-ng did not finish a sentence within 400 ms and was stopped; later sentences are still spoken";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SpeechPath path;
+    path.fake(row.fake);
+    std::vector<std::string> reports;
+    const long before = residentKiB();
+    Speaker speaker([&](const std::string& problem) { reports.push_back(problem); },
+                    {.perSentence = std::chrono::milliseconds(400), .queued = 16});
+    speaker.speak("ένα");
+    speaker.speak("δύο");
+    // The event loop goes on meanwhile: a 10 ms timer keeps firing.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    runUntil([&] { return path.ran() == "-v\nel\nένα\n-v\nel\nδύο\n" && ticks > 0 && reports.size() == 1; });
+    forms::runEventLoop(500);  // the second one is stopped too
+    EXPECT_EQ(path.ran(), "-v\nel\nένα\n-v\nel\nδύο\n") << "each sentence started once";
+    EXPECT_EQ(reports, std::vector<std::string>{message});
+    EXPECT_GT(ticks, 50) << "the event loop was held up";
+    // A flood of a second at pipe speed is gigabytes; the host keeps a line.
+    if (CheckGrowth) EXPECT_LT(residentKiB() - before, GrowthBoundKiB) << "the host grew";
+  }
+}
+
+TEST_F(InteractiveSessionTest, AFullSpeechQueueIsSaidOnceAndTheSentencesStillShown) {
+  SpeechPath path;
+  path.fake("exec /usr/bin/sleep 100\n");
+  std::vector<std::string> reports;
+  {
+    Speaker speaker([&](const std::string& problem) { reports.push_back(problem); },
+                    {.perSentence = std::chrono::milliseconds(60000), .queued = 2});
+    for (int i = 0; i < 6; ++i) speaker.speak("πρόταση " + std::to_string(i));
+  }
+  EXPECT_EQ(reports, std::vector<std::string>{
+                         "speech is 2 sentences behind: sentences beyond that are shown, not spoken"});
 }
 
 }  // namespace

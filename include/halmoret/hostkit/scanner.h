@@ -1,0 +1,192 @@
+#pragma once
+/// @file
+/// A switch scanner for any host, driven by the host's own clock. The host
+/// tells it the time and the switch's presses and releases, each with the
+/// moment it happened; the scanner answers with the scan step to show
+/// (`clsLindquay.Timer(ID, CLSID, nType)`), the item to select, and when it
+/// wants to be called next. It owns no timer and no thread, so it runs the
+/// same on a virtual clock.
+///
+///   hostkit::Scanner scanner({.mode = hostkit::ScanMode::RowColumn});
+///   act(scanner.start(now()));
+///   // whenever scanner.nextCall() comes:      act(scanner.advance(now()));
+///   // on the switch going down at time t:    act(scanner.switchDown(hostkit::SwitchRole::Select, t, now()));
+///   // and up:                                act(scanner.switchUp(hostkit::SwitchRole::Select, t, now()));
+///
+/// A press selects what was on screen when the switch went down, by the
+/// press's own time, never a step shown after it. One thread: the scanner is
+/// called from one thread at a time and calls nothing itself.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include <halmoret/hostkit/hostkit_export.h>
+
+namespace halmoret::hostkit {
+
+/// Milliseconds on the host's monotonic clock; any origin, never going back.
+using Millis = std::int64_t;
+
+/// The shortest scan interval, in ms.
+inline constexpr Millis MinIntervalMs = 100;
+/// The longest scan interval, in ms.
+inline constexpr Millis MaxIntervalMs = 60000;
+/// The scan interval by default, in ms.
+inline constexpr Millis DefaultIntervalMs = 1200;
+
+/// A step reaches the screen up to this long after the host is told to send
+/// it; a press that soon after a step selects the item before it, which the
+/// screen still showed (in the auto-scan modes).
+inline constexpr Millis ScreenLatencyMs = 20;
+
+/// How the highlight moves over the keys.
+enum class ScanMode {
+  Item,       ///< the keys one at a time, on the interval
+  RowColumn,  ///< the group, then (after a press) its keys; a round of keys without a press goes back
+  Step,       ///< no timer: the Move switch steps to the next key, the Select switch selects
+};
+
+/// Where scanning goes on after a selection.
+enum class RestartAt {
+  Start,     ///< the first item of a new round (the group, in row-column scanning)
+  Selected,  ///< the selected item, shown again for a whole interval
+};
+
+/// Which switch an event is from: the one that selects, or in step scanning
+/// the one that moves the highlight (in the other modes it does nothing).
+enum class SwitchRole { Select, Move };
+
+/// The settings, named as switch users know them. Every time is in ms.
+struct ScanSettings {
+  ScanMode mode = ScanMode::Item;         ///< how it scans; Item by default
+  Millis intervalMs = DefaultIntervalMs;  ///< each step stays this long (100 to 60000)
+  Millis firstItemPauseMs = 0;            ///< added to the first step of each round (0 to 60000)
+  int loops = 4;                          ///< rounds without a press before scanning stops; 0: never (0 to 1000)
+  RestartAt restart = RestartAt::Start;   ///< where scanning goes on after a selection (not in Step mode); Start by default
+  /// A press within this time of the last accepted press or of the last
+  /// release of the same switch does nothing, and an item on screen for less
+  /// than this (at most half the interval) cannot be selected (0 to 5000).
+  Millis ignoreRepeatMs = 300;
+  Millis holdMs = 0;                 ///< a press counts once held this long; 0: at once (0 to 10000)
+  Millis delayAfterSelectionMs = 0;  ///< added to the step after a selection (0 to 60000)
+};
+
+/// Throws automation::Error 5 naming the first setting out of its range.
+HALMORET_HOSTKIT_EXPORT void checkSettings(const ScanSettings& settings);
+
+/// One call of `clsLindquay.Timer(ID, CLSID, nType)`, with the names the
+/// contract gives; `host::scan` (halmoret/host/scan_vocabulary.h) holds the
+/// values. `{host::scan::NoKey, host::scan::Item}` clears the highlight.
+struct ScanStep {
+  std::int16_t ID = 0;     ///< the key number (`host::scan::ScannedKeys`) or group number (`host::scan::Groups`)
+  std::int16_t nType = 0;  ///< what `ID` names: `host::scan::Item` (a key) or `host::scan::Group`
+  /// Equal when both `ID` and `nType` are.
+  friend bool operator==(const ScanStep&, const ScanStep&) = default;
+};
+
+/// Why the scanner answered as it did.
+enum class ScanEvent {
+  None,           ///< nothing changed
+  Shown,          ///< a step is due: `show`
+  GroupChosen,    ///< the press chose the group; `show` is its first key
+  Selected,       ///< `select` is the item chosen
+  Stopped,        ///< the loops ran out; `show` clears the highlight; a press starts again
+  Resumed,        ///< a press after Stopped: scanning starts again, nothing is selected
+  Repeat,         ///< a press within the ignore-repeat time: ignored
+  TooSoon,        ///< the item was on screen for less than the ignore-repeat time: ignored
+  NothingShown,   ///< nothing was highlighted at the press: ignored
+  TooShort,       ///< released before the hold duration: ignored
+};
+
+/// What the host does now: first show `show`, then deliver a selection to
+/// `select` (the item that was on screen at the press; `show` then is that
+/// item again when the screen had moved on).
+struct ScanOutput {
+  std::optional<ScanStep> show = std::nullopt;    ///< the step to send first, if any
+  std::optional<ScanStep> select = std::nullopt;  ///< the item to deliver a selection to, if any
+  ScanEvent event = ScanEvent::None;              ///< why: what happened in this call
+};
+
+/// The scanner's state: what is on screen, when, and the switches held.
+/// Copyable and movable; it owns nothing but its own values.
+class HALMORET_HOSTKIT_EXPORT Scanner {
+ public:
+  /// Throws automation::Error 5 for settings out of range (checkSettings).
+  explicit Scanner(ScanSettings settings);
+
+  /// Starts scanning from the first item, shown at once; again after stop().
+  ScanOutput start(Millis now);
+  /// Stops scanning (the keyboard was hidden, say): presses do nothing and
+  /// no call is wanted until start().
+  void stop();
+  /// False before start() and after stop(); true while it scans or waits
+  /// (the loops ran out) for a press.
+  bool scanning() const { return state_ != State::Idle; }
+
+  /// Time passed: the step that is due, if any, or a held press that now counts.
+  ScanOutput advance(Millis now);
+  /// The switch went down at `at` (the event's time; `now` is the time of
+  /// the call, `at` after it counts as `now`). A second down without an up
+  /// (a key's auto-repeat) does nothing.
+  ScanOutput switchDown(SwitchRole role, Millis at, Millis now);
+  /// The switch went up at `at` (times as in switchDown()); an up without a
+  /// down does nothing. A press released before `holdMs` is TooShort. In the
+  /// auto-scan modes, once no switch is held, the scan goes on: a whole step
+  /// (plus `delayAfterSelectionMs` after a selection) from the release when
+  /// the press counted, else the rest of the step the press paused.
+  ScanOutput switchUp(SwitchRole role, Millis at, Millis now);
+
+  /// When advance() wants to be called, if at all.
+  std::optional<Millis> nextCall() const;
+
+  /// A new speed during use; the step on screen ends `intervalMs` after it
+  /// was shown. Throws automation::Error 5 out of range.
+  void setInterval(Millis intervalMs);
+  /// The settings, with the interval as setInterval() left it.
+  const ScanSettings& settings() const { return settings_; }
+  /// The step on screen, if any.
+  std::optional<ScanStep> highlighted() const;
+
+ private:
+  enum class State { Idle, Scanning, Waiting };
+  struct Position {
+    bool inGroup = false;  // row-column: scanning the group's keys
+    std::size_t index = 0;
+  };
+  struct Shown {
+    std::optional<ScanStep> step;  // nothing: the highlight cleared
+    Position position;
+    Millis at;
+  };
+  struct Press {
+    bool down = false;
+    bool decided = false;  // counted, or ignored, already
+    Millis downAt = 0;
+    std::optional<Millis> lastAccepted;
+    std::optional<Millis> lastUp;
+  };
+
+  ScanStep stepAt(Position position) const;
+  Position following(Position position, bool& wrapped) const;
+  ScanOutput show(Position position, Millis now, ScanEvent event);
+  ScanOutput clear(Millis now);
+  std::optional<std::size_t> shownAt(Millis at) const;  // index in history_
+  Millis stepLength(Position position) const;
+  Millis guard() const;
+  ScanOutput count(SwitchRole role, Millis now);
+
+  ScanSettings settings_;
+  State state_ = State::Idle;
+  std::deque<Shown> history_;       // the latest steps, newest last
+  std::optional<Millis> due_;       // the next step
+  std::optional<Position> restart_; // the next step's position, when not the following one
+  std::optional<Millis> remaining_; // of the step paused by a press
+  bool actedDuringPress_ = false;     // a press counted since every switch was last up
+  bool selectedDuringPress_ = false;
+  int loopsDone_ = 0;
+  Press presses_[2];
+};
+
+}  // namespace halmoret::hostkit

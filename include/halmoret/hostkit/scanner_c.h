@@ -1,0 +1,139 @@
+#ifndef HALMORET_HOSTKIT_SCANNER_C_H
+#define HALMORET_HOSTKIT_SCANNER_C_H
+/**
+ * @file
+ * The host kit's switch scanner for hosts written in C (hostkit/scanner.h
+ * says what it does). The host gives it the time and the switch's presses
+ * and releases, each with its own time, in milliseconds of one monotonic
+ * clock; the scanner fills a halmoret_scan_output saying what to show and
+ * what to select. Errors are reported as in automation/halmoret_c.h.
+ *
+ * \code
+ *   halmoret_scan_settings settings = {.size = sizeof settings};
+ *   halmoret_scan_settings_default(&settings);
+ *   settings.mode = HALMORET_SCAN_ROW_COLUMN;
+ *   halmoret_scanner* scanner;
+ *   halmoret_scan_output out;
+ *   halmoret_scanner_open(&settings, &scanner);
+ *   halmoret_scanner_start(scanner, now(), &out);   // then act on out
+ *   ...
+ *   halmoret_scanner_close(scanner);
+ * \endcode
+ *
+ * One thread: every function but halmoret_scanner_close is called on the
+ * application's thread and fails with 1000 (HALMORET_E_WRONG_THREAD) on any
+ * other; the scanner calls nothing itself.
+ */
+
+#include <stdint.h>
+
+#include <halmoret/hostkit/hostkit_export.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/** halmoret_scan_settings.mode, as hostkit::ScanMode. */
+enum {
+  HALMORET_SCAN_ITEM = 0,       /**< the keys one at a time, on the interval */
+  HALMORET_SCAN_ROW_COLUMN = 1, /**< the group, then (after a press) its keys */
+  HALMORET_SCAN_STEP = 2        /**< no timer: the Move switch steps, the Select switch selects */
+};
+/** halmoret_scan_settings.restart, as hostkit::RestartAt. */
+enum {
+  HALMORET_SCAN_RESTART_START = 0,   /**< after a selection, a new round from the first item */
+  HALMORET_SCAN_RESTART_SELECTED = 1 /**< after a selection, the selected item again for a whole interval */
+};
+/** The `role` of halmoret_scanner_switch, as hostkit::SwitchRole. */
+enum {
+  HALMORET_SWITCH_SELECT = 0, /**< the switch that selects */
+  HALMORET_SWITCH_MOVE = 1    /**< the switch that moves the highlight (step scanning only) */
+};
+/** halmoret_scan_output.event, as hostkit::ScanEvent. */
+enum {
+  HALMORET_SCAN_NONE = 0,           /**< nothing changed */
+  HALMORET_SCAN_SHOWN = 1,          /**< a step is due: `show` */
+  HALMORET_SCAN_GROUP_CHOSEN = 2,   /**< the press chose the group; `show` is its first key */
+  HALMORET_SCAN_SELECTED = 3,       /**< `select` is the item chosen */
+  HALMORET_SCAN_STOPPED = 4,        /**< the loops ran out; `show` clears the highlight; a press starts again */
+  HALMORET_SCAN_RESUMED = 5,        /**< a press after STOPPED: scanning starts again, nothing is selected */
+  HALMORET_SCAN_REPEAT = 6,         /**< a press within the ignore-repeat time: ignored */
+  HALMORET_SCAN_TOO_SOON = 7,       /**< the item was on screen for less than the ignore-repeat time: ignored */
+  HALMORET_SCAN_NOTHING_SHOWN = 8,  /**< nothing was highlighted at the press: ignored */
+  HALMORET_SCAN_TOO_SHORT = 9       /**< released before the hold time: ignored */
+};
+
+/** The settings; times in milliseconds. A value out of its range fails
+ * halmoret_scanner_open with 5, the error text naming the setting. */
+typedef struct halmoret_scan_settings {
+  uint32_t size;                    /**< set by the caller to sizeof(halmoret_scan_settings) of its header, so the
+                                         structure can grow; smaller than the first version's: error 5 */
+  int32_t mode;                     /**< HALMORET_SCAN_ITEM (default), _ROW_COLUMN or _STEP */
+  int64_t interval_ms;              /**< each step stays this long: 100 to 60000, default 1200 */
+  int64_t first_item_pause_ms;      /**< added to the first step of each round: 0 to 60000, default 0 */
+  int32_t loops;                    /**< rounds without a press before scanning stops: 0 (never stop) to 1000,
+                                         default 4 */
+  int32_t restart;                  /**< HALMORET_SCAN_RESTART_START (default) or _SELECTED */
+  int64_t ignore_repeat_ms;         /**< a press this soon after the last accepted press or release of the same
+                                         switch, or on an item shown for less (at most half the interval), is
+                                         ignored: 0 to 5000, default 300 */
+  int64_t hold_ms;                  /**< a press counts once held this long; 0: at once; 0 to 10000, default 0 */
+  int64_t delay_after_selection_ms; /**< added to the step after a selection: 0 to 60000, default 0 */
+} halmoret_scan_settings;
+
+/** What to do now: when `show` is nonzero call clsLindquay.Timer(show_id,
+ * CLSID, show_type), then when `select` is nonzero deliver a selection to
+ * the item select_id, select_type. Every member is 0 when it has nothing. */
+typedef struct halmoret_scan_output {
+  int16_t show,   /**< nonzero: a step to show, first */
+      show_id,    /**< the step's key or group number (0 with show_type 0 clears the highlight) */
+      show_type;  /**< what show_id names: 0 a key, 1 a group (host/scan_vocabulary.h) */
+  int16_t select, /**< nonzero: a selection to deliver, after the step */
+      select_id,  /**< the selected item's key number (the item on screen at the press) */
+      select_type; /**< what select_id names: 0 a key */
+  int32_t event;  /**< why: a HALMORET_SCAN_ event (HALMORET_SCAN_NONE to HALMORET_SCAN_TOO_SHORT) */
+} halmoret_scan_output;
+
+/** A scanner, opened by halmoret_scanner_open and owned by the caller until
+ * halmoret_scanner_close. */
+typedef struct halmoret_scanner halmoret_scanner;
+
+/** Fills *settings with the defaults, its `size` kept. Returns 0, or 5 for a
+ * NULL or a size smaller than the first version's. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scan_settings_default(halmoret_scan_settings* settings);
+/** Returns 0 with *scanner set to a new scanner, which the caller closes with
+ * halmoret_scanner_close; 5 for a NULL, a bad size or a setting out of range
+ * (the error text names it), 7 out of memory; *scanner is NULL on failure. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_open(const halmoret_scan_settings* settings, halmoret_scanner** scanner);
+/** Frees the scanner; NULL is ignored. Never fails. */
+HALMORET_HOSTKIT_EXPORT void halmoret_scanner_close(halmoret_scanner* scanner);
+
+/** Starts scanning from the first item, shown at once (again after
+ * halmoret_scanner_stop), at now_ms. Returns 0 and fills *out, or 5 for a
+ * NULL. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_start(halmoret_scanner* scanner, int64_t now_ms, halmoret_scan_output* out);
+/** Time passed to now_ms: the step that is due, if any, or a held press that
+ * now counts. Returns 0 and fills *out, or 5 for a NULL. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_advance(halmoret_scanner* scanner, int64_t now_ms, halmoret_scan_output* out);
+/** The switch `role` (HALMORET_SWITCH_SELECT or _MOVE) went down (down
+ * nonzero) or up at at_ms; now_ms is the time of the call, and an at_ms after
+ * it counts as now_ms. Returns 0 and fills *out, or 5 for a NULL or another
+ * role. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_switch(halmoret_scanner* scanner, int32_t role, int32_t down, int64_t at_ms, int64_t now_ms,
+                                halmoret_scan_output* out);
+/** Stops scanning until halmoret_scanner_start: presses do nothing and no
+ * call is wanted. Returns 0, or 5 for a NULL. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_stop(halmoret_scanner* scanner);
+/** Sets *at_ms to when halmoret_scanner_advance wants to be called, or -1 for
+ * never; returns 0, or 5 for a NULL. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_next_call(const halmoret_scanner* scanner, int64_t* at_ms);
+/** A new interval during use, interval_ms 100 to 60000; the step on screen
+ * ends that long after it was shown. Returns 0, or 5 for a NULL or an
+ * interval out of range. */
+HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_set_interval(halmoret_scanner* scanner, int64_t interval_ms);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

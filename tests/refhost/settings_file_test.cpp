@@ -1,0 +1,110 @@
+// The interactive host's settings file: rows of "file content -> settings
+// and the lines that say what was bad", and the speed saved during use.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "refhost/settings_file.h"
+
+namespace halmoret::refhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SettingsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "halmoret-settings-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path file() const { return dir_ / "halmoret" / "host.json"; }
+  void write(const std::string& text) const {
+    fs::create_directories(file().parent_path());
+    std::ofstream(file()) << text;
+  }
+  std::string read() const {
+    std::ostringstream text;
+    text << std::ifstream(file()).rdbuf();
+    return text.str();
+  }
+  fs::path dir_;
+};
+
+// The settings as one line, to compare rows at a glance.
+std::string summary(const Options& o) {
+  const hostkit::ScanSettings& s = o.scan;
+  return "mode=" + std::to_string(static_cast<int>(o.mode)) + " interval=" + std::to_string(s.intervalMs) +
+         " pause=" + std::to_string(s.firstItemPauseMs) + " loops=" + std::to_string(s.loops) +
+         " restart=" + std::to_string(static_cast<int>(s.restart)) + " ignore=" + std::to_string(s.ignoreRepeatMs) +
+         " hold=" + std::to_string(s.holdMs) + " delay=" + std::to_string(s.delayAfterSelectionMs) +
+         " speak=" + (o.speak ? "1" : "0");
+}
+
+TEST_F(SettingsFileTest, GoodSettingsApplyAndEachBadOneIsNamedWithTheFileAndLeftAtItsDefault) {
+  const std::string defaults = "mode=0 interval=1200 pause=0 loops=4 restart=0 ignore=300 hold=0 delay=0 speak=0";
+  struct Row {
+    const char* name;
+    const char* text;  // nullptr: no file
+    std::string settings;
+    std::vector<std::string> problems;  // after "halmoret-host: FILE: "
+  };
+  const Row rows[] = {
+      {"no file", nullptr, defaults, {}},
+      {"every setting",
+       R"({"mode": "group", "interval": 1500, "first-item-pause": 400, "loops": 0, "restart": "selected",
+           "ignore-repeat": 100, "hold": 250, "delay-after-selection": 700, "speak": true})",
+       "mode=1 interval=1500 pause=400 loops=0 restart=1 ignore=100 hold=250 delay=700 speak=1", {}},
+      {"not JSON", "{\"interval\": 15", defaults, {"is not a JSON object of settings: the defaults are used"}},
+      {"not an object", "[1500]", defaults, {"is not a JSON object of settings: the defaults are used"}},
+      {"out of range", R"({"interval": 50, "hold": 200})",
+       "mode=0 interval=1200 pause=0 loops=4 restart=0 ignore=300 hold=200 delay=0 speak=0",
+       {"setting \"interval\": interval 50 is out of range (100 to 60000); its default is used"}},
+      {"wrong kinds", R"({"interval": "fast", "restart": "middle", "speak": 1})", defaults,
+       {"setting \"interval\": \"fast\" is not a value it takes; its default is used",
+        "setting \"restart\": \"middle\" is not a value it takes; its default is used",
+        "setting \"speak\": 1 is not a value it takes; its default is used"}},
+      {"unknown", R"({"intervall": 900})", defaults, {"unknown setting \"intervall\": ignored"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(file().parent_path());
+    if (row.text) write(row.text);
+    Options options;
+    const std::vector<std::string> problems = loadSettings(file(), options);
+    EXPECT_EQ(summary(options), row.settings);
+    std::vector<std::string> expected;
+    for (const std::string& p : row.problems) expected.push_back("halmoret-host: " + file().string() + ": " + p);
+    EXPECT_EQ(problems, expected);
+  }
+}
+
+TEST_F(SettingsFileTest, TheCommandLineOverridesTheFile) {
+  write(R"({"interval": 1500, "hold": 250})");
+  Options fromFile;
+  ASSERT_EQ(loadSettings(file(), fromFile), std::vector<std::string>{});
+  const Options o = parseOptions({"--interval", "900"}, fromFile);
+  EXPECT_EQ(o.scan.intervalMs, 900);
+  EXPECT_EQ(o.scan.holdMs, 250);
+}
+
+TEST_F(SettingsFileTest, ASpeedChangedDuringUseIsSavedKeepingTheOtherSettings) {
+  EXPECT_EQ(saveInterval(file(), 960), "") << "the folder is made";
+  write(R"({"hold": 250, "interval": 1200})");
+  EXPECT_EQ(saveInterval(file(), 1500), "");
+  Options o;
+  EXPECT_EQ(loadSettings(file(), o), std::vector<std::string>{});
+  EXPECT_EQ(o.scan.intervalMs, 1500);
+  EXPECT_EQ(o.scan.holdMs, 250);
+  // A folder that cannot be made is said, never thrown.
+  write("");
+  const fs::path blocked = file() / "halmoret" / "host.json";  // below a file
+  EXPECT_NE(saveInterval(blocked, 1500), "");
+}
+
+}  // namespace
+}  // namespace halmoret::refhost

@@ -1,0 +1,259 @@
+#!/usr/bin/python3
+"""The reference host as a switch user meets it, on a real X server: XTest
+presses at set moments against the highlight read back from the screen, and
+what the host's hub and sentence component heard (its standard output).
+
+    switch_user_test.py HOST [--latency N]
+
+Each case starts a host of its own. With --latency it measures instead the
+time from an XTest press to the host's VKPressed line, N presses, and prints
+the median and the 99th percentile. Exit 77 (skipped) without python3-xlib.
+"""
+import os, struct, subprocess, sys, tempfile, threading, time
+
+try:
+    from Xlib import X, XK, display
+    from Xlib.ext import xtest
+except ImportError:
+    print("SKIPPED: python3-xlib is not installed (scripts/install-deps installs it)")
+    sys.exit(77)
+
+INTERVAL = 1.2
+# A point inside the margin of each of the four key frames, as fractions of
+# the keyboard window's size.
+POINTS = [(10 / 216, 4 / 127), (114 / 216, 4 / 127), (10 / 216, 68 / 127), (114 / 216, 68 / 127)]
+
+
+class Host:
+    def __init__(self, path, args, work):
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                   HALMORET_REGISTRY=os.path.join(work, "registry.json"))
+        self.lines = []
+        self.proc = subprocess.Popen([path] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in iter(self.proc.stdout.readline, b""):
+            self.lines.append((time.time(), line.decode(errors="replace")))
+
+    def heard(self, method, since):
+        return [t for t, line in list(self.lines) if t >= since and "." + method + "(" in line]
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class Screen:
+    """Which key frames are lit (orange), read from the X server."""
+
+    def __init__(self):
+        self.d = display.Display()
+        self.root = self.d.screen().root
+
+    def keyboard(self, timeout=15):
+        end = time.time() + timeout
+        while time.time() < end:
+            for w in self.root.query_tree().children:
+                for c in [w] + list(w.query_tree().children):
+                    try:
+                        cls = c.get_wm_class()
+                    except Exception:
+                        cls = None
+                    if cls and cls[0] == "halmoret-keyboard" and c.get_geometry().width > 50:
+                        self.window = c
+                        g = c.get_geometry()
+                        o = self.root.translate_coords(c, 0, 0)
+                        self.points = [(o.x + int(fx * g.width), o.y + int(fy * g.height)) for fx, fy in POINTS]
+                        return
+            time.sleep(0.1)
+        raise SystemExit("the keyboard window never appeared")
+
+    def lit(self):
+        out = []
+        for x, y in self.points:
+            px = self.root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+            b, g, r = px[0], px[1], px[2]
+            out.append(r > 200 and 90 < g < 170 and b < 60)
+        return tuple(out)
+
+    def wait(self, wanted, timeout=10, newly=True):
+        """The moment the screen shows `wanted` (a tuple of four), newly or
+        already (the group step repeats without a change on the screen)."""
+        end = time.time() + timeout
+        before = None if not newly else self.lit()
+        while time.time() < end:
+            now = self.lit()
+            if now == wanted and before != wanted:
+                return time.time()
+            before = now
+            time.sleep(0.0005)
+        raise SystemExit("the screen never showed %s" % (wanted,))
+
+
+class Switch:
+    def __init__(self):
+        self.d = display.Display()
+        self.code = self.d.keysym_to_keycode(XK.string_to_keysym("space"))
+
+    def key(self, down):
+        xtest.fake_input(self.d, X.KeyPress if down else X.KeyRelease, self.code)
+        self.d.sync()
+        return time.time()
+
+    def press(self, hold):
+        t = self.key(True)
+        time.sleep(hold)
+        self.key(False)
+        return t
+
+
+KEY_SPACE = 57
+
+
+class PipeDevice:
+    """A switch device as the kernel writes one: input_event records, here
+    into a FIFO that the host reads as its --switch-device."""
+
+    def __init__(self, work):
+        self.path = os.path.join(work, "event0")
+        os.mkfifo(self.path)
+        self.fd = os.open(self.path, os.O_RDWR)
+
+    def key(self, down):
+        t = time.time()
+        os.write(self.fd, struct.pack("llHHi", int(t), int((t % 1) * 1e6), 1, KEY_SPACE, 1 if down else 0))
+        return t
+
+    def press(self, hold):
+        t = self.key(True)
+        time.sleep(hold)
+        self.key(False)
+        return t
+
+
+ONE, TWO, GROUP = (True, False, False, False), (False, True, False, False), (True, True, True, True)
+failures = []
+
+
+def case(name, host_path, args, body, device=False):
+    with tempfile.TemporaryDirectory(prefix="hm-sw-") as work:
+        pipe = PipeDevice(work) if device else None
+        host = Host(host_path, args + (["--switch-device", pipe.path] if pipe else []), work)
+        try:
+            screen = Screen()
+            screen.keyboard()
+            problem = body(host, screen, Switch()) if not pipe else body(host, screen, Switch(), pipe)
+        finally:
+            host.stop()
+    print("%-55s %s" % (name, problem or "ok"))
+    if problem:
+        failures.append(name)
+
+
+def count(host, method, since, expected, settle=1.0):
+    time.sleep(settle)
+    n = len(host.heard(method, since))
+    return None if n == expected else "%s heard %d times, expected %d" % (method, n, expected)
+
+
+def hold_3s(host, screen, sw):
+    t = screen.wait(TWO) + 0.4
+    time.sleep(max(0, t - time.time()))
+    down = sw.press(3.0)
+    return count(host, "VKPressed", down, 1)
+
+
+def two_presses_30ms(host, screen, sw):
+    time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+    down = sw.press(0.015)
+    time.sleep(0.015)
+    sw.press(0.015)
+    return count(host, "VKPressed", down, 1)
+
+
+def press_2ms_before_key_one_leaves(host, screen, sw):
+    shown = screen.wait(ONE)
+    time.sleep(max(0, shown + INTERVAL - 0.002 - time.time()))
+    down = sw.press(0.05)
+    return count(host, "Communicate", down, 1) or count(host, "VKPressed", down, 1, settle=0)
+
+
+def bounce_after_choosing_the_group(host, screen, sw):
+    time.sleep(max(0, screen.wait(GROUP, newly=False) + 0.4 - time.time()))
+    down = sw.press(0.02)
+    time.sleep(0.01)
+    sw.press(0.02)  # 30 ms after the first went down
+    return count(host, "VKPressed", down, 0) or count(host, "Communicate", down, 0, settle=0)
+
+
+def spaces_typed_beside_a_device_switch(host, screen, keyboard, device):
+    time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+    start = time.time()
+    for _ in range(10):
+        keyboard.press(0.03)  # to whichever window has the focus: the keyboard's, after a step
+        time.sleep(0.05)
+    problem = count(host, "VKPressed", start, 0)
+    if problem:
+        return problem
+    time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+    return count(host, "VKPressed", device.press(0.03), 1)
+
+
+def activate_has_the_focus_at_start(host, screen, keyboard):
+    time.sleep(1.5)  # the host's own window was shown first
+    focus = screen.d.get_input_focus().focus
+    ids = {screen.window.id} | {c.id for c in screen.window.query_tree().children}
+    return None if getattr(focus, "id", None) in ids else "the input focus is on window %s" % focus
+
+
+def latency(host_path, n, through_device):
+    with tempfile.TemporaryDirectory(prefix="hm-sw-") as work:
+        device = PipeDevice(work) if through_device else None
+        host = Host(host_path, ["--loops", "0"] + (["--switch-device", device.path] if device else []), work)
+        try:
+            screen, sw = Screen(), device or Switch()
+            screen.keyboard()
+            delays = []
+            for _ in range(n):
+                time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+                down = sw.press(0.03)
+                end = time.time() + 2
+                while time.time() < end and not host.heard("VKPressed", down):
+                    time.sleep(0.0002)
+                heard = host.heard("VKPressed", down)
+                if heard:
+                    delays.append((heard[0] - down) * 1000)
+        finally:
+            host.stop()
+    delays.sort()
+    if not delays:
+        raise SystemExit("no VKPressed heard")
+    p99 = delays[min(len(delays) - 1, int(round(0.99 * (len(delays) - 1))))]
+    print("press -> VKPressed through %s over %d presses: median %.2f ms, p99 %.2f ms" % (
+        "the switch device" if through_device else "the window system", len(delays), delays[len(delays) // 2], p99))
+
+
+def main():
+    host_path = sys.argv[1]
+    if "--latency" in sys.argv:
+        for through_device in (False, True):
+            latency(host_path, int(sys.argv[sys.argv.index("--latency") + 1]), through_device)
+        return 0
+    case("held 3 s: one selection", host_path, [], hold_3s)
+    case("two presses 30 ms apart: one selection", host_path, [], two_presses_30ms)
+    case("a press 2 ms before key One leaves: key One", host_path, [], press_2ms_before_key_one_leaves)
+    case("a bounce after choosing the group: nothing sent", host_path, ["--mode", "group"],
+         bounce_after_choosing_the_group)
+    case("activate: the keyboard has the focus at start", host_path, ["--mode", "activate"],
+         activate_has_the_focus_at_start)
+    case("spaces typed beside a device switch: nothing selected", host_path, [],
+         spaces_typed_beside_a_device_switch, device=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
