@@ -149,6 +149,7 @@ struct InteractiveSession::Impl {
   EventClock deviceClock;
   QTimer timer;
   QTimer recallTimer;  // a long hold while the keyboard is away brings it back
+  hostkit::Millis recallHoldMs = DefaultRecallHoldMs;
   bool removed = false;
   bool speakSentences = false;
   bool speakItems = false;
@@ -166,6 +167,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
         if (line.starts_with("unhandled ")) window.add(line);
       }) {
   settingsFile = options.settingsFile;
+  recallHoldMs = options.recallHoldMs;
   session.onHostCall([this](const HostCall& call) {
     window.add(inWords(call, scanner.highlighted()));
     if (speakSentences && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
@@ -238,7 +240,7 @@ void InteractiveSession::Impl::onSwitch(SwitchRole role, bool down, std::uint64_
   const Millis at = source.toHost(stamp, t);
   if (removed) {
     // A long hold brings the keyboard back; the press selects nothing.
-    if (down) recallTimer.start(static_cast<int>(RecallHoldMs));
+    if (down) recallTimer.start(static_cast<int>(recallHoldMs));
     else recallTimer.stop();
     return;
   }
@@ -320,8 +322,8 @@ void InteractiveSession::Impl::keyboardRemoved() {
   removed = true;
   scanner.stop();
   timer.stop();
-  window.add("the keyboard was closed: scanning stopped. Hold the switch " + std::to_string(RecallHoldMs / 1000) +
-             " s, or press V on this window, to bring it back");
+  window.add("the keyboard was closed: scanning stopped. Hold the switch for " + std::to_string(recallHoldMs) +
+             " ms, or press V on this window, to bring it back");
 }
 
 void InteractiveSession::Impl::bringBack() {

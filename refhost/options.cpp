@@ -86,6 +86,9 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
     } else if (const auto time = timeSetting(a)) {
       o.scan.*time = number(a, value());
       interactiveOption = true;
+    } else if (a == "--recall-hold") {
+      o.recallHoldMs = number(a, value());
+      interactiveOption = true;
     } else if (a == "--loops") {
       o.scan.loops = static_cast<int>(std::clamp<std::int64_t>(number(a, value()), -1, 1'000'000));
       interactiveOption = true;
@@ -131,6 +134,9 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
     o.session = SessionKind::Interactive;
   }
   o.scan.mode = scannerMode(o.mode);
+  if (o.recallHoldMs < MinRecallHoldMs || o.recallHoldMs > MaxRecallHoldMs)
+    usage("bad value for --recall-hold (" + std::to_string(MinRecallHoldMs) + " to " + std::to_string(MaxRecallHoldMs) +
+          " ms)");
   try {
     hostkit::checkSettings(o.scan);
   } catch (const automation::Error& e) {
@@ -174,6 +180,8 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "                     for less than MS, does nothing; 0 to 5000 (default 300)\n"
          "  --hold MS          a press counts once held MS; 0 to 10000 (0: at once)\n"
          "  --delay-after-selection MS  added to the step after a selection (0)\n"
+         "  --recall-hold MS   a hold this long brings a closed keyboard back, " + to_string(MinRecallHoldMs) + " to " +
+         to_string(MaxRecallHoldMs) + " (default " + to_string(DefaultRecallHoldMs) + ")\n" +
          "  --switch-device PATH|NAME  the switch is this input device (/dev/input/...,\n"
          "                     or its name): keys typed on the keyboard are then not it\n"
          "  --switch-select CODES  its keys or buttons that select, comma-separated names\n"

@@ -14,8 +14,11 @@ namespace halmoret::refhost {
 enum class SessionKind { Default, Interactive, Demo, Script };
 enum class ScanMode { Item, Group, Step, Directed, Activate };
 
-// How long the switch is held, while the keyboard is closed, to bring it back.
-inline constexpr hostkit::Millis RecallHoldMs = 3000;
+// How long the switch is held, while the keyboard is closed, to bring it
+// back: the default and the range of --recall-hold.
+inline constexpr hostkit::Millis DefaultRecallHoldMs = 3000;
+inline constexpr hostkit::Millis MinRecallHoldMs = 500;
+inline constexpr hostkit::Millis MaxRecallHoldMs = 60000;
 
 // Whether the host's scanner drives `mode` (directed and activate have none).
 bool scans(ScanMode mode);
@@ -25,6 +28,7 @@ struct Options {
   std::string scriptPath;                      // "-" for standard input
   ScanMode mode = ScanMode::Item;
   hostkit::ScanSettings scan;  // its mode follows `mode`
+  hostkit::Millis recallHoldMs = DefaultRecallHoldMs;
   bool speak = false;
   bool speakItems = false;  // auditory scanning: each highlighted item's caption, in the cue voice
   std::string cueVoice = "el";

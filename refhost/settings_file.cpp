@@ -79,6 +79,13 @@ const std::vector<std::pair<const char*, Reader>>& readers() {
       {"ignore-repeat", time(&S::ignoreRepeatMs)},
       {"hold", time(&S::holdMs)},
       {"delay-after-selection", time(&S::delayAfterSelectionMs)},
+      {"recall-hold",
+       [](const json& v, Options& o) {
+         if (!v.is_number_integer() || v.get<std::int64_t>() < MinRecallHoldMs || v.get<std::int64_t>() > MaxRecallHoldMs)
+           return false;
+         o.recallHoldMs = v.get<std::int64_t>();
+         return true;
+       }},
       {"speak", flag(&Options::speak)},
       {"speak-items", flag(&Options::speakItems)},
   };

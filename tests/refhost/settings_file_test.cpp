@@ -42,11 +42,11 @@ std::string summary(const Options& o) {
          " pause=" + std::to_string(s.firstItemPauseMs) + " loops=" + std::to_string(s.loops) +
          " restart=" + std::to_string(static_cast<int>(s.restart)) + " ignore=" + std::to_string(s.ignoreRepeatMs) +
          " hold=" + std::to_string(s.holdMs) + " delay=" + std::to_string(s.delayAfterSelectionMs) +
-         " speak=" + (o.speak ? "1" : "0");
+         " speak=" + (o.speak ? "1" : "0") + " recall=" + std::to_string(o.recallHoldMs);
 }
 
 TEST_F(SettingsFileTest, GoodSettingsApplyAndEachBadOneIsNamedWithTheFileAndLeftAtItsDefault) {
-  const std::string defaults = "mode=0 interval=1200 pause=0 loops=4 restart=0 ignore=300 hold=0 delay=0 speak=0";
+  const std::string defaults = "mode=0 interval=1200 pause=0 loops=4 restart=0 ignore=300 hold=0 delay=0 speak=0 recall=3000";
   struct Row {
     const char* name;
     const char* text;  // nullptr: no file
@@ -57,13 +57,14 @@ TEST_F(SettingsFileTest, GoodSettingsApplyAndEachBadOneIsNamedWithTheFileAndLeft
       {"no file", nullptr, defaults, {}},
       {"every setting",
        R"({"mode": "group", "interval": 1500, "first-item-pause": 400, "loops": 0, "restart": "selected",
-           "ignore-repeat": 100, "hold": 250, "delay-after-selection": 700, "speak": true})",
-       "mode=1 interval=1500 pause=400 loops=0 restart=1 ignore=100 hold=250 delay=700 speak=1", {}},
+           "ignore-repeat": 100, "hold": 250, "delay-after-selection": 700, "speak": true, "recall-hold": 5000})",
+       "mode=1 interval=1500 pause=400 loops=0 restart=1 ignore=100 hold=250 delay=700 speak=1 recall=5000", {}},
       {"not JSON", "{\"interval\": 15", defaults, {"is not a JSON object of settings: the defaults are used"}},
       {"not an object", "[1500]", defaults, {"is not a JSON object of settings: the defaults are used"}},
-      {"out of range", R"({"interval": 50, "hold": 200})",
-       "mode=0 interval=1200 pause=0 loops=4 restart=0 ignore=300 hold=200 delay=0 speak=0",
-       {"setting \"interval\": interval 50 is out of range (100 to 60000); its default is used"}},
+      {"out of range", R"({"interval": 50, "hold": 200, "recall-hold": 100})",
+       "mode=0 interval=1200 pause=0 loops=4 restart=0 ignore=300 hold=200 delay=0 speak=0 recall=3000",
+       {"setting \"interval\": interval 50 is out of range (100 to 60000); its default is used",
+        "setting \"recall-hold\": 100 is not a value it takes; its default is used"}},
       {"wrong kinds", R"({"interval": "fast", "restart": "middle", "speak": 1})", defaults,
        {"setting \"interval\": \"fast\" is not a value it takes; its default is used",
         "setting \"restart\": \"middle\" is not a value it takes; its default is used",
@@ -87,9 +88,11 @@ TEST_F(SettingsFileTest, TheCommandLineOverridesTheFile) {
   write(R"({"interval": 1500, "hold": 250})");
   Options fromFile;
   ASSERT_EQ(loadSettings(file(), fromFile), std::vector<std::string>{});
-  const Options o = parseOptions({"--interval", "900"}, fromFile);
+  const Options o = parseOptions({"--interval", "900", "--recall-hold", "1000"}, fromFile);
   EXPECT_EQ(o.scan.intervalMs, 900);
   EXPECT_EQ(o.scan.holdMs, 250);
+  EXPECT_EQ(o.recallHoldMs, 1000);
+  EXPECT_THROW(parseOptions({"--recall-hold", "100"}), UsageError);
 }
 
 TEST_F(SettingsFileTest, ASpeedChangedDuringUseIsSavedKeepingTheOtherSettings) {
