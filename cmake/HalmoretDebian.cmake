@@ -31,7 +31,11 @@ halmoret_gzip(${PROJECT_BINARY_DIR}/debian/changelog ${PROJECT_BINARY_DIR}/debia
 # (the packages are not uploaded to Debian, so there is no report of an
 # intent to package to close).
 function(halmoret_debian_lintian_overrides package component)
-  file(WRITE ${PROJECT_BINARY_DIR}/debian/overrides/${package} "${package}: initial-upload-closes-no-bugs\n")
+  set(overrides "${package}: initial-upload-closes-no-bugs\n")
+  foreach(override ${ARGN})
+    string(APPEND overrides "${package}: ${override}\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/debian/overrides/${package} "${overrides}")
   install(FILES ${PROJECT_BINARY_DIR}/debian/overrides/${package} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
     COMPONENT ${component} EXCLUDE_FROM_ALL)
 endfunction()
@@ -42,12 +46,13 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
 set(HALMORET_DEBIAN_COMPONENTS "")
 
 # halmoret_debian_package(COMPONENT PACKAGE SECTION section SUMMARY text
-#                         DESCRIPTION text [DEPENDS component...] [RECOMMENDS package...] [LIBRARY])
+#                         DESCRIPTION text [DEPENDS component...] [RECOMMENDS package...] [LIBRARY]
+#                         [LINTIAN_OVERRIDES "tag context"...])
 # The package PACKAGE made of install component COMPONENT. DEPENDS names
 # the components whose packages it needs at exactly this version; LIBRARY
 # marks a package of shared libraries (ldconfig trigger, shlibs file).
 function(halmoret_debian_package component package)
-  cmake_parse_arguments(P "LIBRARY" "SECTION;SUMMARY;DESCRIPTION" "DEPENDS;RECOMMENDS" ${ARGN})
+  cmake_parse_arguments(P "LIBRARY" "SECTION;SUMMARY;DESCRIPTION" "DEPENDS;RECOMMENDS;LINTIAN_OVERRIDES" ${ARGN})
   string(TOUPPER ${component} c)
   set(CPACK_DEBIAN_${c}_PACKAGE_NAME ${package} PARENT_SCOPE)
   set(CPACK_DEBIAN_${c}_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
@@ -68,7 +73,7 @@ function(halmoret_debian_package component package)
   endif()
   install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
     DESTINATION ${HALMORET_INSTALL_DOCROOT}/${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
-  halmoret_debian_lintian_overrides(${package} ${component})
+  halmoret_debian_lintian_overrides(${package} ${component} ${P_LINTIAN_OVERRIDES})
   set(HALMORET_DEBIAN_COMPONENTS ${HALMORET_DEBIAN_COMPONENTS} ${component} PARENT_SCOPE)
 endfunction()
 
@@ -88,6 +93,10 @@ halmoret_debian_package(keyboard halmoret-keyboard SECTION libs DEPENDS automati
   DESCRIPTION "${library_description}\nThis package holds the keyboard module libhalmoret.so, the plug-in\nthat a host registers and creates its keyboards from.")
 halmoret_debian_package(tools halmoret-tools SECTION utils DEPENDS automation forms hostkit keyboard
   RECOMMENDS espeak-ng qt6-wayland
+  # Not a word of the program: lintian's strings reads "defaul" of the help
+  # text's "(default" stored by the compiler as an immediate, and the byte
+  # of the next instruction.
+  LINTIAN_OVERRIDES "spelling-error-in-binary defaulH default [usr/bin/halmoret-host]"
   SUMMARY "registration program and reference host of Halmoret"
   DESCRIPTION "${library_description}\nThis package holds halmoret-register, which registers keyboard\nmodules for a user, and the reference host halmoret-host, which shows\na keyboard, scans it, runs host scripts and a demonstration.")
 halmoret_debian_package(dev libhalmoret-dev SECTION libdevel DEPENDS automation forms hostkit keyboard tools
