@@ -49,6 +49,8 @@ struct Form::Impl {
   // Raises and activates it whatever Qt believes, after a change that the
   // window system has not reported yet.
   void reactivate();
+  // Shows a window minimized by the window system again.
+  void restoreIfMinimized();
 
   bool toolWindow() const;
   void setToolWindow(bool on);
@@ -65,6 +67,7 @@ struct Form::Impl {
   std::string keyboardResource;          // empty for an ordinary window
   std::optional<Colour> highlightColour;  // see Form::setHighlightColour
   bool highlightAnnouncementPending = false;
+  bool iconic = false;  // minimized by an X11 window manager (window_manager.cpp)
   WindowHandle handle = 0;
   std::vector<std::unique_ptr<Control>> owned;
   std::vector<Control*> controls;
