@@ -1,5 +1,7 @@
 #include "refhost/interactive_session.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -27,9 +29,13 @@ using namespace automation;
 constexpr std::int32_t Background = 0x00E6F5FF;
 constexpr std::int32_t Highlight = 0x000080FF;
 
+QAccessibleInterface* hostWindowFace(const QString&, QObject* object);
+
 class HostWindow final : public QWidget {
  public:
   explicit HostWindow(ScanMode mode) {
+    static const bool faceInstalled = (QAccessible::installFactory(hostWindowFace), true);
+    (void)faceInstalled;
     setWindowTitle("Halmoret host");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(instructions(mode), this));
@@ -58,6 +64,12 @@ class HostWindow final : public QWidget {
  private:
   QPlainTextEdit* log_;
 };
+
+// A screen reader finds the host's window as a frame named after the host.
+QAccessibleInterface* hostWindowFace(const QString&, QObject* object) {
+  auto* window = dynamic_cast<HostWindow*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window, window->windowTitle()) : nullptr;
+}
 
 // The user's switch: Space or Enter, wherever the focus is. The host decides
 // at the press whether the keyboard gets it, and the keyboard then gets the
