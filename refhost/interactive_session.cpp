@@ -1,5 +1,7 @@
 #include "refhost/interactive_session.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -45,9 +47,13 @@ constexpr const char* GroupCue = "όλα τα πλήκτρα";
 // What + and - on the host's window change the interval by.
 constexpr double SpeedStep = 1.25;
 
+QAccessibleInterface* hostWindowFace(const QString&, QObject* object);
+
 class HostWindow final : public QWidget {
  public:
   explicit HostWindow(ScanMode mode) {
+    static const bool faceInstalled = (QAccessible::installFactory(hostWindowFace), true);
+    (void)faceInstalled;
     setWindowTitle("Halmoret host");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(instructions(mode), this));
@@ -81,6 +87,12 @@ class HostWindow final : public QWidget {
  private:
   QPlainTextEdit* log_;
 };
+
+// A screen reader finds the host's window as a frame named after the host.
+QAccessibleInterface* hostWindowFace(const QString&, QObject* object) {
+  auto* window = dynamic_cast<HostWindow*>(object);
+  return window ? new QAccessibleWidget(window, QAccessible::Window, window->windowTitle()) : nullptr;
+}
 
 // The user's switch: Space or Enter, wherever the focus is, taken from every
 // window of the process before it gets there; a key's auto-repeat is

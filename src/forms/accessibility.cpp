@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "forms/controls_p.h"
 #include "forms/form_p.h"
@@ -50,9 +52,50 @@ bool highlighted(const Form::Impl& form, const FrameImpl& frame) {
   return form.highlightColour && frame.backColor() == *form.highlightColour;
 }
 
+// Reading order: key by key, top to bottom and left to right, each frame
+// followed by its button; then the controls outside any frame.
+std::vector<QWidget*> readingOrder(const Form::Impl& form) {
+  std::vector<const FrameImpl*> frames;
+  for (const auto& control : form.owned)
+    if (const auto* frame = dynamic_cast<const FrameImpl*>(control.get()); frame && frame->widget())
+      frames.push_back(frame);
+  std::stable_sort(frames.begin(), frames.end(), [](const FrameImpl* a, const FrameImpl* b) {
+    const Rect ga = a->geometry(), gb = b->geometry();
+    return ga.top != gb.top ? ga.top < gb.top : ga.left < gb.left;
+  });
+  std::vector<QWidget*> order;
+  for (const FrameImpl* frame : frames) {
+    order.push_back(frame->widget());
+    if (const ButtonImpl* button = buttonInside(form, *frame); button && button->widget())
+      order.push_back(button->widget());
+  }
+  for (const ButtonImpl* button : form.buttons)
+    if (button->widget() && std::find(order.begin(), order.end(), button->widget()) == order.end())
+      order.push_back(button->widget());
+  return order;
+}
+
 class FormFace final : public QAccessibleWidget {
  public:
   explicit FormFace(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Window) {}
+
+  int childCount() const override { return static_cast<int>(children().size()); }
+  QAccessibleInterface* child(int index) const override {
+    const std::vector<QWidget*> all = children();
+    if (index < 0 || index >= static_cast<int>(all.size())) return nullptr;
+    return QAccessible::queryAccessibleInterface(all[static_cast<std::size_t>(index)]);
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    const std::vector<QWidget*> all = children();
+    const auto found = std::find(all.begin(), all.end(), child ? child->object() : nullptr);
+    return found == all.end() ? -1 : static_cast<int>(found - all.begin());
+  }
+
+ private:
+  std::vector<QWidget*> children() const {
+    const auto* form = static_cast<const FormWidget*>(widget())->owner();
+    return form ? readingOrder(*form) : std::vector<QWidget*>{};
+  }
 };
 
 class FrameFace final : public QAccessibleWidget {
@@ -147,6 +190,15 @@ void installAccessibleFaces() {
   // own faces of plain widgets and push buttons.
   static const bool installed = (QAccessible::installFactory(faceOf), true);
   (void)installed;
+}
+
+void announceSelection(ButtonImpl& button) {
+  if (!QAccessible::isActive() || !button.widget()) return;
+  // Screen readers speak a change of the focused control's description:
+  // the selected key is named as the user hears it chosen, again at every
+  // selection.
+  button.widget()->setAccessibleDescription(QString::fromUtf8("Επιλέχθηκε: ") +
+                                            QString::fromStdString(button.caption()));
 }
 
 void highlightMayHaveChanged(Form::Impl& form) {

@@ -83,7 +83,10 @@ void ButtonImpl::setFocus() {
   widget_->setFocus(Qt::OtherFocusReason);
 }
 
-void ButtonImpl::raiseClick() { runHandler(click_, form_.name + "." + name_ + " click handler"); }
+void ButtonImpl::raiseClick() {
+  announceSelection(*this);  // first: the handler may unload the form
+  runHandler(click_, form_.name + "." + name_ + " click handler");
+}
 
 void ButtonImpl::raiseKeyDown(std::int16_t keyCode) { raiseKey(keyDown_, keyCode, " key-down handler"); }
 

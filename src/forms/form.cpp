@@ -191,6 +191,7 @@ bool Form::Impl::focusHeld() {
 }
 
 void Form::Impl::reactivate() {
+  restoreIfMinimized();
   widget->raise();
   // A control of the form that has the focus keeps it; else the form itself
   // takes it (Qt would pick the first control in creation order).
@@ -200,6 +201,13 @@ void Form::Impl::reactivate() {
   // At once, as the caller expects the focus to be there when the call
   // returns; the window system's activation follows later.
   QApplication::setActiveWindow(widget);
+}
+
+void Form::Impl::restoreIfMinimized() {
+  // The keyboard offers no minimize, but a window manager may minimize it
+  // all the same; with no task-bar entry the user has no way back but this.
+  if (widget->isMinimized()) widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+  if (iconic) mapAgain(*widget);
 }
 
 bool Form::Impl::toolWindow() const { return widget->windowType() == Qt::Tool; }
@@ -303,7 +311,8 @@ void Form::setHeight(Twips value) { impl_->setOuterPart(&Rect::height, value); }
 
 bool Form::visible() const {
   impl_->requireAlive();
-  return impl_->widget->isVisible();
+  // Minimized by the window manager, it is not on the screen.
+  return impl_->widget->isVisible() && !impl_->widget->isMinimized() && !impl_->iconic;
 }
 
 void Form::setVisible(bool visible) {
@@ -329,6 +338,7 @@ void Form::show() {
       }
   // Shown where it was put while hidden, whatever late notices came meanwhile.
   if (!impl_->widget->isVisible()) impl_->applyGeometry();
+  impl_->restoreIfMinimized();
   impl_->widget->show();
 }
 

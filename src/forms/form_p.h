@@ -60,6 +60,8 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   // focuses the window, then a key; the answer could not be newer the second
   // time, as the window system's notices are read between passes.
   bool focusHeld();
+  // Shows a window minimized by the window system again.
+  void restoreIfMinimized();
 
   HALMORET_FORMS_EXPORT bool toolWindow() const;
   void setToolWindow(bool on);
@@ -77,6 +79,7 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   std::optional<Colour> highlightColour;  // see Form::setHighlightColour
   bool highlightAnnouncementPending = false;
   bool focusConfirmed = false;  // in this pass of the event loop; see focusHeld()
+  bool iconic = false;  // minimized by an X11 window manager (window_manager.cpp)
   WindowHandle handle = 0;
   std::vector<std::unique_ptr<Control>> owned;
   std::vector<Control*> controls;

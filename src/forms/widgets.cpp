@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -48,6 +49,10 @@ bool FormWidget::focusNextPrevChild(bool next) {
 
 void FrameWidget::setColour(Colour colour) {
   colour_ = toQColor(colour);
+  repaintIfChanged();
+}
+
+void FrameWidget::repaintIfChanged() {
   if (recheckPending_ || colour_ == shown_) return;
   // A scan step clears every frame and paints one again, so a frame may end
   // the step in the colour it started with: whether it needs painting is
@@ -62,10 +67,24 @@ void FrameWidget::setColour(Colour colour) {
       Qt::QueuedConnection);
 }
 
-void FrameWidget::paintEvent(QPaintEvent*) {
+void FrameWidget::showEvent(QShowEvent*) {
+  // Qt drops the repaint of a hidden widget: a colour changed meanwhile is
+  // painted now.
+  repaintIfChanged();
+}
+
+void FrameWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(rect(), colour_);
-  shown_ = colour_;
+  // Qt also paints parts of a frame: the part behind a button that repaints
+  // at once, as a button pressed by Space or the mouse does, possibly between
+  // a change of colour and the pass that looks at it. Only a paint of the
+  // whole frame leaves it in one colour; after a part in a new colour it
+  // shows two (an invalid colour, unequal to every colour).
+  if (QRegion(rect()).subtracted(event->region()).isEmpty())
+    shown_ = colour_;
+  else if (colour_ != shown_)
+    shown_ = QColor();
 }
 
 namespace {

@@ -32,18 +32,22 @@ class FormWidget final : public QWidget {
   Form::Impl* owner_;
 };
 
-// Painted in its colour; repainted only when its colour changed.
+// Painted in its colour; repainted only when its colour differs from what
+// it shows.
 class FrameWidget final : public QWidget {
  public:
   using QWidget::QWidget;
   void setColour(Colour colour);
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void repaintIfChanged();
+
   QColor colour_;
-  QColor shown_;  // as last painted
+  QColor shown_;  // the one colour the whole frame shows; invalid if two
   bool recheckPending_ = false;
 };
 

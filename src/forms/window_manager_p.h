@@ -10,9 +10,14 @@ namespace halmoret::forms {
 
 // Makes the form's window an on-screen keyboard's: above ordinary windows
 // (Qt's stays-on-top hint), and, on X11, each time before it is mapped,
-// without task-bar or pager entry, of a type the window manager offers no
-// minimize or maximize for, and named for the user's window-manager rules.
+// without task-bar or pager entry, of a type and with Motif hints the window
+// manager offers no minimize, maximize or resizing for, named for the user's
+// window-manager rules; a full-screen or maximized state is refused, and
+// Form::Impl::iconic follows the manager's WM_STATE.
 void presentAsKeyboard(Form::Impl& form);
+
+// Asks the window manager to show a window it holds iconic again (X11).
+void mapAgain(const QWidget& widget);
 
 // Whether the window system has given the window the focus. Qt's active
 // window is not enough: Qt also holds what it was told by the kit, and on

@@ -4,10 +4,13 @@
 Runs the line host (the program given as the only argument), creates a
 scanning keyboard and checks its accessible tree: the window, a push button
 per key named by its whole caption, a panel per frame named after its key,
-the key outside the window not showing. Then each scan step (item, all keys,
-group, another keyboard's) and each directed move must announce exactly the
-keys whose highlight changed, as state-changed:selected on the button and
-its frame. Prints the tree. Run it through with_accessibility_bus.sh under
+the key outside the window not showing, the children in reading order (each
+key's frame, then its button, key by key). Then each scan step (item, all
+keys, group, another keyboard's) and each directed move must announce
+exactly the keys whose highlight changed, as state-changed:selected on the
+button and its frame, and each selection (Space, Enter, a click) must name
+its key in a change of the button's description, which screen readers speak.
+Prints the tree. Run it through with_accessibility_bus.sh under
 Xvfb; exit code 77 means skipped.
 """
 
@@ -48,6 +51,13 @@ STEPS = [
 # on a loaded machine (it takes milliseconds).
 ANSWER = 5
 ROLE_NAMES = {pyatspi.ROLE_PUSH_BUTTON: "push button", pyatspi.ROLE_PANEL: "panel"}
+# command, the key it selects
+SELECTIONS = [
+    ("key kb cmdAction1 Space", ONE),
+    ("key kb cmdAction3 Enter", THREE),
+    ("click kb cmdAction2", TWO),
+    ("key kb cmdAction1 Space", ONE),  # the same key again is news again
+]
 
 failures = []
 
@@ -149,6 +159,11 @@ def check_tree(window):
     check(not states(buttons[NEXT]).contains(pyatspi.STATE_SHOWING), "the hidden Next key is not showing")
     for name, accessible in list(buttons.items()) + list(panels.items()):
         check(not states(accessible).contains(pyatspi.STATE_SELECTED), f"{name} is not highlighted before a step")
+    order = [(c.getRole(), c.name) for c in children(window)]
+    expected = [(role, name) for name in KEYS for role in (pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON)]
+    expected.append((pyatspi.ROLE_PUSH_BUTTON, "Command1"))
+    check(order == expected, "children in reading order: " +
+          ", ".join(f"{pyatspi.Accessible.getRoleName(c)} {c.name}" for c in children(window)))
     return buttons, panels
 
 
@@ -161,7 +176,14 @@ def main():
             return
         events.append((event.type, event.source.getRole(), event.source.name, event.detail1))
 
+    def described(event):
+        if event.host_application is None or event.host_application.get_process_id() != host.process.pid:
+            return
+        descriptions.append((event.source.getRole(), event.source.name, event.source.description))
+
+    descriptions = []
     pyatspi.Registry.registerEventListener(heard, "object:state-changed:selected", "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(described, "object:property-change:accessible-description")
 
     host.run("create kb Halmoret.Scannable")
     host.run("wait 1300")
@@ -205,6 +227,19 @@ def main():
                       f"{command}: {accessible.getRoleName()} {name} selected is {name in now}")
         highlighted = now
     check(states(buttons[NEXT]).contains(pyatspi.STATE_SHOWING), "in directed scanning the Next key is showing")
+
+    host.run("call kb SetColor i4:0x00F0F0F0 i4:0x000000C0 i2:0")
+    for command, key in SELECTIONS:
+        descriptions.clear()
+        host.run(command)
+        deadline = time.time() + 5  # a missing announcement fails within seconds
+        while time.time() < deadline and not descriptions:
+            pump(0.05)
+        check(len(descriptions) == 1 and descriptions[0][:2] == (pyatspi.ROLE_PUSH_BUTTON, key)
+              and key in descriptions[0][2],
+              f"{command}: announced {descriptions}, expected one description change of push button {key} naming it")
+        if descriptions:
+            print(f"{command}: {descriptions[0][2]!r}")
 
     host.close()
     if failures:
