@@ -3,6 +3,8 @@
 # socket of a unique name in a private XDG_RUNTIME_DIR, stopped again on every
 # way out. The program sees WAYLAND_DISPLAY and neither DISPLAY nor
 # QT_QPA_PLATFORM, as on a Wayland desktop: it picks the platform itself.
+# Weston renders (pixman) and lets weston-screenshooter read the screen
+# (--debug), a desktop of one colour without a panel (weston.ini).
 # Usage: run_under_weston.sh PROGRAM [ARGS...]; exit code 77 means skipped.
 set -euo pipefail
 
@@ -10,13 +12,14 @@ if ! command -v weston >/dev/null 2>&1; then
   echo "SKIPPED: weston is not installed (scripts/install-deps installs it)"
   exit 77
 fi
-source "$(dirname "$0")/../support/background.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/background.sh"
 
 runtime="$work/runtime"
 mkdir -m 700 "$runtime"
 socket="halmoret-$(basename "$work")"
-start_helper weston env XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --socket="$socket" \
-  --idle-time=0 --width=1024 --height=768
+start_helper weston env XDG_RUNTIME_DIR="$runtime" weston --backend=headless-backend.so --use-pixman --debug \
+  --config="$here/weston.ini" --socket="$socket" --idle-time=0 --width=1024 --height=768
 listening() { [ -S "$runtime/$socket" ]; }
 await_helper "weston could not start here" listening
 
