@@ -3,7 +3,9 @@
 // weston-screenshooter read it back): the title bar offers no minimize or
 // maximize, before and after the "Resize" style, and a maximized or
 // full-screen state the compositor gives the window is given up again, the
-// window left where it was at its size.
+// window left shown at its size. WaylandShortcuts needs weston on X11
+// (run_under_xvfb.sh, then run_under_weston.sh --on-x11): XTest presses of
+// weston's own shortcuts for maximize and full screen.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +20,15 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <cstdint>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 
 #include "forms/qt_access_p.h"
 #include "window/frm_halmoret.h"
+#include "x_input.h"
 
 namespace halmoret::window {
 namespace {
@@ -91,8 +96,21 @@ QSet<QRgb> colours(const QImage& shot, const QRect& area) {
 // A button shows a glyph: its square is not of one colour.
 bool glyphIn(const QImage& shot, const QRect& area) { return colours(shot, area).size() > 1; }
 
-bool eventually(const std::function<bool()>& done) {
-  for (int i = 0; i < 100; ++i) {
+// How much of the screen shows the desktop: most of it, unless a window
+// fills the screen (weston shows black around a full-screen window smaller
+// than the screen).
+double desktopShare(const QImage& shot) {
+  if (shot.isNull()) return 0;
+  long desktop = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) desktop += shot.pixelColor(x, y) == kDesktop;
+  return double(desktop) / (double(shot.width()) * shot.height());
+}
+
+// Polls until `done` holds, with a round trip to the compositor each time;
+// false after about `seconds`.
+bool eventually(const std::function<bool()>& done, int seconds = 5) {
+  for (int i = 0; i < seconds * 20; ++i) {
     if (done()) return true;
     QGuiApplication::sync();  // a round trip: the compositor's answers are in
     QTest::qWait(50);
@@ -135,6 +153,25 @@ class WaylandWindow : public ::testing::Test {
     }
   }
 
+  // After a request to fill the screen: the keyboard is shown at its size,
+  // not maximized or full screen, and the screen around it is the desktop.
+  // The window may have been made anew, and the compositor placed it anew.
+  void expectShownAtItsSize() {
+    const QSize before = client.size();
+    const auto states = [&] { return widget(window)->windowHandle()->windowStates(); };
+    const bool givenUp = eventually([&] {
+      shot = screenshot();
+      client = clientOnScreen(shot, window);
+      return !(states() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && client.size() == before &&
+             desktopShare(shot) > 0.5;
+    });
+    EXPECT_TRUE(givenUp) << "states " << states().toInt() << "; client area " << client.width() << "x"
+                         << client.height() << ", was " << before.width() << "x" << before.height()
+                         << "; the desktop shows on " << int(100 * desktopShare(shot)) << "% of the screen";
+    EXPECT_EQ(widget(window)->size(), before);
+    EXPECT_TRUE(window.form().visible());
+  }
+
   FrmHalmoret window;
   QImage shot;
   QRect client;
@@ -170,21 +207,44 @@ TEST_F(WaylandWindow, ScreenFillingStatesAreGivenUp) {
   inEachStyle([&](const char* style) {
     for (const auto& request : requests) {
       SCOPED_TRACE(std::string(style) + ", " + request.name);
-      const QRect before = client;
       widget(window)->windowHandle()->setWindowStates(request.state);
-      // The window may be made anew, and the compositor then places it anew.
-      const auto states = [&] { return widget(window)->windowHandle()->windowStates(); };
-      const bool givenUp = eventually([&] {
-        shot = screenshot();
-        client = clientOnScreen(shot, window);
-        return !(states() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && client.size() == before.size() &&
-               shot.pixelColor(0, 0) == kDesktop;
-      });
-      EXPECT_TRUE(givenUp) << "states " << states().toInt() << "; client area " << client.width() << "x"
-                           << client.height() << ", was " << before.width() << "x" << before.height()
-                           << "; the screen's corner " << shot.pixelColor(0, 0).name().toStdString();
-      EXPECT_EQ(widget(window)->size(), before.size());
-      EXPECT_TRUE(window.form().visible());
+      expectShownAtItsSize();
+    }
+  });
+}
+
+// Weston's shortcuts, pressed on weston's keyboard, act on the window that
+// has the keyboard focus: the keyboard window, which weston activates when
+// it shows it. A window made anew (the "Resize" style, a state given up) has
+// it only a moment after Qt shows it, and Qt cannot tell that moment: a
+// shortcut pressed before goes nowhere, and is pressed again.
+TEST_F(WaylandWindow, CompositorShortcutsLeaveTheKeyboardAtItsSize) {
+  XInput input;
+  if (!input.ok()) GTEST_SKIP() << "no X server feeds weston's input: run me on weston on X11";
+  constexpr std::uint32_t SuperL = 0xffeb, ShiftL = 0xffe1, LetterM = 0x6d, LetterF = 0x66;
+  const struct {
+    const char* name;
+    std::uint32_t letter;
+  } shortcuts[] = {{"Super+Shift+M, maximize", LetterM}, {"Super+Shift+F, full screen", LetterF}};
+  inEachStyle([&](const char* style) {
+    for (const auto& shortcut : shortcuts) {
+      SCOPED_TRACE(std::string(style) + ", " + shortcut.name);
+      bool filled = false;
+      const QMetaObject::Connection watch =
+          QObject::connect(widget(window)->windowHandle(), &QWindow::windowStateChanged, [&](Qt::WindowState state) {
+            filled = filled || state == Qt::WindowMaximized || state == Qt::WindowFullScreen;
+          });
+      const std::uint8_t keys[] = {input.keycodeOf(SuperL), input.keycodeOf(ShiftL), input.keycodeOf(shortcut.letter)};
+      for (std::uint8_t key : keys) ASSERT_NE(key, 0) << "the X server's keyboard map lacks a key";
+      for (int attempt = 0; attempt < 5 && !filled; ++attempt) {
+        for (std::uint8_t key : keys) input.keyDown(key);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key) input.keyUp(*key);
+        input.sync();
+        eventually([&] { return filled; }, 1);
+      }
+      ASSERT_TRUE(filled) << "weston did not take the shortcut";
+      expectShownAtItsSize();
+      QObject::disconnect(watch);
     }
   });
 }
