@@ -22,30 +22,32 @@ constexpr Qt::WindowStates FillingTheScreen = Qt::WindowMaximized | Qt::WindowFu
 // makes it. The native window changes with that style too, and is followed.
 class ScreenFillingRefusal final : public QObject {
  public:
-  explicit ScreenFillingRefusal(Form::Impl& form) : QObject(form.widget), form_(form) {
-    form.widget->installEventFilter(this);
+  explicit ScreenFillingRefusal(Form::Impl& form) : QObject(form.widget), form_(form), widget_(*form.widget) {
+    widget_.installEventFilter(this);
   }
 
  protected:
+  // Also called while the widget is destroyed: it is then no longer a form's.
   bool eventFilter(QObject* watched, QEvent* event) override {
-    QWindow* native = form_.widget->windowHandle();
-    if (watched == form_.widget && event->type() == QEvent::Show && native)
-      connect(native, &QWindow::windowStateChanged, this, &ScreenFillingRefusal::stateChanged, Qt::UniqueConnection);
+    if (watched == &widget_ && event->type() == QEvent::Show && widget_.windowHandle())
+      connect(widget_.windowHandle(), &QWindow::windowStateChanged, this, &ScreenFillingRefusal::stateChanged,
+              Qt::UniqueConnection);
     return false;
   }
 
  private:
   void stateChanged() {
-    QWindow* native = form_.widget->windowHandle();
-    if (!native || !(native->windowStates() & FillingTheScreen) || !form_.widget->isVisible()) return;
-    const bool active = QApplication::activeWindow() == form_.widget;
+    QWindow* native = widget_.windowHandle();
+    if (!native || !(native->windowStates() & FillingTheScreen) || !widget_.isVisible()) return;
+    const bool active = QApplication::activeWindow() == &widget_;
     native->setWindowStates(native->windowStates() & ~FillingTheScreen);
-    form_.widget->hide();
-    form_.widget->show();
+    widget_.hide();
+    widget_.show();
     if (active) form_.reactivate();
   }
 
   Form::Impl& form_;
+  QWidget& widget_;
 };
 
 }  // namespace
