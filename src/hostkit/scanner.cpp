@@ -4,14 +4,14 @@
 #include <string>
 
 #include <halmoret/automation/error.h>
-#include <halmoret/host/scan_vocabulary.h>
+#include <halmoret/core/scan_vocabulary.h>
 
 namespace halmoret::hostkit {
 
 namespace {
 
 using automation::Error;
-namespace scan = host::scan;
+namespace scan = core::scan;
 
 // Enough to find the step under a press that arrives a few steps late.
 constexpr std::size_t KeptSteps = 32;

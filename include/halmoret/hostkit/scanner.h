@@ -77,11 +77,11 @@ struct ScanSettings {
 HALMORET_HOSTKIT_EXPORT void checkSettings(const ScanSettings& settings);
 
 /// One call of `clsLindquay.Timer(ID, CLSID, nType)`, with the names the
-/// contract gives; `host::scan` (halmoret/host/scan_vocabulary.h) holds the
-/// values. `{host::scan::NoKey, host::scan::Item}` clears the highlight.
+/// contract gives; `core::scan` (halmoret/core/scan_vocabulary.h) holds the
+/// values. `{core::scan::NoKey, core::scan::Item}` clears the highlight.
 struct ScanStep {
-  std::int16_t ID = 0;     ///< the key number (`host::scan::ScannedKeys`) or group number (`host::scan::Groups`)
-  std::int16_t nType = 0;  ///< what `ID` names: `host::scan::Item` (a key) or `host::scan::Group`
+  std::int16_t ID = 0;     ///< the key number (`core::scan::ScannedKeys`) or group number (`core::scan::Groups`)
+  std::int16_t nType = 0;  ///< what `ID` names: `core::scan::Item` (a key) or `core::scan::Group`
   /// Equal when both `ID` and `nType` are.
   friend bool operator==(const ScanStep&, const ScanStep&) = default;
 };
