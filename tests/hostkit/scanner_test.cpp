@@ -250,6 +250,32 @@ TEST(Scanner, HeldWithAHoldDurationThePressCountsWhenDueOrAtALateRelease) {
   EXPECT_EQ(scanner.nextCall(), 950 + DefaultIntervalMs);
 }
 
+// A scanner is a value: a copy, an assigned one and a moved one each go on
+// from the state they took, by themselves, and the one moved from goes on too.
+TEST(Scanner, ACopyGoesOnFromTheSameStateByItself) {
+  Scanner original({.mode = ScanMode::RowColumn});
+  original.start(0);
+  original.switchDown(SwitchRole::Select, 500, 500);  // the group: its first key
+  original.switchUp(SwitchRole::Select, 550, 550);
+  Scanner copy(original);
+  Scanner assigned({.mode = ScanMode::Step});
+  assigned = original;
+  for (const Scanner* other : {&copy, &assigned}) {
+    EXPECT_EQ(other->settings().mode, ScanMode::RowColumn);
+    EXPECT_EQ(other->highlighted(), (ScanStep{1, core::scan::Item}));
+    EXPECT_EQ(other->nextCall(), 1750);
+  }
+  EXPECT_EQ(copy.switchDown(SwitchRole::Select, 1000, 1000).event, ScanEvent::Selected);
+  EXPECT_EQ(original.nextCall(), 1750) << "the copy's press held the original's step";
+  EXPECT_EQ(assigned.advance(1750).show, (ScanStep{2, core::scan::Item}));
+  EXPECT_EQ(original.highlighted(), (ScanStep{1, core::scan::Item})) << "the assigned one moved the original on";
+
+  Scanner moved(std::move(original));
+  EXPECT_EQ(moved.highlighted(), (ScanStep{1, core::scan::Item}));
+  EXPECT_TRUE(original.scanning()) << "a scanner moved from goes on as before";
+  EXPECT_EQ(original.advance(1750).show, (ScanStep{2, core::scan::Item}));
+}
+
 // The C interface: defaults, errors and one run, as a C host sees them.
 TEST(ScannerC, DefaultsMatchAndARunSelectsTheKeyShownAtTheDown) {
   halmoret_scan_settings settings{};
