@@ -61,7 +61,9 @@ class FocusWatch final : public QObject {
   // its focus here, after the answer to the round trip that starts it off.
   void watch(xcb_window_t window) {
     watched_.push_back(window);
-    const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE;
+    // Structure changes too, so that a destroyed window (each "Resize" makes
+    // a new one) leaves the list.
+    const std::uint32_t mask = XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(own_, window, XCB_CW_EVENT_MASK, &mask);
     const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(own_);
     xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(own_, cookie, nullptr);
@@ -85,7 +87,13 @@ class FocusWatch final : public QObject {
 
   void apply(const xcb_generic_event_t& event) {
     const std::uint8_t type = event.response_type & 0x7f;
-    if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT) return;  // an error of a window since destroyed
+    if (type == XCB_DESTROY_NOTIFY) {
+      const auto& destroyed = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
+      std::erase(watched_, destroyed.window);
+      if (focus_ == destroyed.window) focus_ = XCB_NONE;
+      return;
+    }
+    if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT) return;  // the window's other structure changes, or an error
     // FocusOut has the same layout.
     const auto& change = reinterpret_cast<const xcb_focus_in_event_t&>(event);
     // A keyboard grab and its release leave the focus where it is.
