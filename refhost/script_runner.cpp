@@ -6,6 +6,7 @@
 #include <halmoret/forms/application.h>
 #include <halmoret/host/progids.h>
 #include "refhost/keyboard_window_access.h"
+#include "refhost/test_speedup.h"
 
 namespace halmoret::refhost {
 
@@ -102,7 +103,7 @@ Status ScriptRunner::operator()(const InputCommand& c) {
 }
 
 Status ScriptRunner::operator()(const WaitCommand& c) {
-  forms::runEventLoop(c.milliseconds);
+  forms::runEventLoop(c.milliseconds / testSpeedup());
   return Done{};
 }
 

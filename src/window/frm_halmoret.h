@@ -34,7 +34,8 @@ class FrmHalmoret final : public core::Window {
 
   // The delay from loading to the registration with the hub, for windows
   // made from now on: layout::TimerInterval unless a test shortens it, so
-  // that its rows need not wait a second for the tick.
+  // that its rows need not wait a second for the tick (a test of a whole
+  // process sets HALMORET_TEST_SPEEDUP instead).
   static void setRegistrationDelayForTesting(int milliseconds);
   FrmHalmoret(const FrmHalmoret&) = delete;
   FrmHalmoret& operator=(const FrmHalmoret&) = delete;
