@@ -20,12 +20,7 @@ import sys
 import threading
 import time
 
-try:
-    import pyatspi
-    from gi.repository import GLib
-except ImportError as e:
-    print(f"SKIPPED: no AT-SPI client for Python ({e}); scripts/install-deps installs python3-pyatspi")
-    sys.exit(77)
+from atspi_client import application_of, children, pump, pyatspi
 
 ONE, TWO, THREE, FOUR, NEXT = "Ένα", "Δύο", "Τρία", "Τέσσερα", "Επόμενο Πληκτρολόγιο"
 KEYS = [ONE, TWO, THREE, FOUR, NEXT]
@@ -100,33 +95,8 @@ class Host:
         self.process.wait(timeout=30)
 
 
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.time() + seconds
-    while True:
-        while context.iteration(False):
-            pass
-        if time.time() >= end:
-            return
-        time.sleep(0.01)
-
-
 def states(accessible):
     return accessible.getState()
-
-
-def application_of(pid):
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == pid:
-                return app
-        pump(0.2)
-    sys.exit(f"the host (pid {pid}) did not appear on the accessibility bus")
-
-
-def children(accessible):
-    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
 
 
 def print_tree(accessible, depth=0):
