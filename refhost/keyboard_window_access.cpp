@@ -6,7 +6,6 @@
 #include "forms/form.h"
 #include "forms_testing/scripted_input.h"
 #include "forms/window_style.h"
-#include "refhost/test_speedup.h"
 
 namespace halmoret::refhost {
 
@@ -52,7 +51,7 @@ std::string controlLine(const forms::Control& control) {
     }
     case forms::ControlKind::Timer: {
       const auto& timer = static_cast<const forms::Timer&>(control);
-      return name + " timer enabled=" + yesNo(timer.enabled()) + " interval=" + std::to_string(timer.interval() * testSpeedup());
+      return name + " timer enabled=" + yesNo(timer.enabled()) + " interval=" + std::to_string(timer.interval());
     }
   }
   return name;

@@ -6,7 +6,6 @@
 #include <halmoret/forms/application.h>
 #include <halmoret/host/progids.h>
 #include "refhost/keyboard_window_access.h"
-#include "refhost/test_speedup.h"
 
 namespace halmoret::refhost {
 
@@ -103,7 +102,7 @@ Status ScriptRunner::operator()(const InputCommand& c) {
 }
 
 Status ScriptRunner::operator()(const WaitCommand& c) {
-  forms::runEventLoop(c.milliseconds / testSpeedup());
+  forms::runEventLoop(c.milliseconds);
   return Done{};
 }
 

@@ -1,8 +1,5 @@
 #include "window/frm_halmoret.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 
 #include <halmoret/automation/error.h>
@@ -28,16 +25,7 @@ void reportFailure(const std::string& at, const std::function<void()>& hostCall)
     automation::reportUnhandled(status.error(), at);
 }
 
-// For tests only: HALMORET_TEST_SPEEDUP=N (2 to 1000) makes the delay N
-// times shorter, so that a scripted host's tests need not wait a second.
-int defaultRegistrationDelay() {
-  const char* value = std::getenv("HALMORET_TEST_SPEEDUP");
-  int speedup = 1;
-  if (value) std::from_chars(value, value + std::strlen(value), speedup);
-  return speedup > 1 && speedup <= layout::TimerInterval ? layout::TimerInterval / speedup : layout::TimerInterval;
-}
-
-int registrationDelay = defaultRegistrationDelay();  // milliseconds
+int registrationDelay = layout::TimerInterval;  // milliseconds
 
 }  // namespace
 

@@ -34,8 +34,7 @@ class FrmHalmoret final : public core::Window {
 
   // The delay from loading to the registration with the hub, for windows
   // made from now on: layout::TimerInterval unless a test shortens it, so
-  // that its rows need not wait a second for the tick (a test of a whole
-  // process sets HALMORET_TEST_SPEEDUP instead).
+  // that its rows need not wait a second for the tick.
   static void setRegistrationDelayForTesting(int milliseconds);
   FrmHalmoret(const FrmHalmoret&) = delete;
   FrmHalmoret& operator=(const FrmHalmoret&) = delete;
