@@ -12,6 +12,7 @@
 #include "forms/handle_table_p.h"
 #include "forms/handlers_p.h"
 #include "forms/qt_convert_p.h"
+#include "forms/wayland_window_p.h"
 #include "forms/window_manager_p.h"
 
 namespace halmoret::forms {
@@ -348,6 +349,7 @@ void Form::presentAsKeyboard(std::string resourceName) {
   impl_->requireAlive();
   impl_->keyboardResource = std::move(resourceName);
   forms::presentAsKeyboard(*impl_);
+  presentToWayland(*impl_);
 }
 
 void Form::setHighlightColour(Colour colour) {
