@@ -192,7 +192,8 @@ HeldStates heldStates(const QWidget& widget, xcb_connection_t* connection, const
 // of its withdrawal took it with what Qt wrote after the withdrawal had
 // erased the keyboard's description, and fluxbox takes the pager state from
 // the property only, never on request. So the keyboard's states it lacks are
-// added to the property, with none of the manager's own taken away.
+// added to the property, with none of the manager's own taken away; the
+// caller grabs the server, so the manager cannot write it in between.
 void addMissingKeyboardStates(const QWidget& widget, xcb_connection_t* connection, const Atoms& atoms) {
   std::vector<xcb_atom_t> states = stateAtoms(widget, connection, atoms);
   const std::size_t held = states.size();
@@ -339,7 +340,10 @@ class KeyboardPresenter final : public QObject, public QAbstractNativeEventFilte
       return;
     }
     // Qt does not always take an iconic WM_STATE for minimized.
+    xcb_grab_server(connection);
     form_.iconic = managerState(widget_, connection, atoms(connection)) == IconicState;
+    addMissingKeyboardStates(widget_, connection, atoms(connection));
+    xcb_ungrab_server(connection);
     reasserted_ = false;
     settle(widget_, connection, atoms(connection));
   }

@@ -187,7 +187,15 @@ class WindowManager : public ::testing::Test {
         << "managed, but missing:" << missing() << "\n  " << xprop(id(), "_NET_WM_WINDOW_TYPE").toStdString()
         << "\n  " << xprop(id(), "_NET_WM_STATE").toStdString() << "\n  "
         << (onTheScreen(id()).viewable ? "viewable" : "not viewable");
+    settled();
   }
+  // The keyboard has read what the X server sent it so far, as a keyboard
+  // whose event loop runs has: the checks above read the server, and when
+  // they hold at once the test has not let the keyboard read its events.
+  // A request sent before it had, came before the map and the activation
+  // it still owed the "Resize" style, and those undid it (fluxbox's
+  // minimize then looked missed).
+  static void settled() { QGuiApplication::sync(); }
 
   void inEachStyle(const std::function<void(const QSize&)>& check);
   // Mapped, managed as a normal window, and of `size` on the screen.
@@ -348,6 +356,7 @@ TEST_F(WindowManager, AMinimizedKeyboardComesBackAtTheNextStepOrVisible) {
                     }}};
     for (const auto& back : returns) {
       SCOPED_TRACE(back.bringsBack);
+      settled();
       requests.minimize(id());
       const bool iconified = changedWithin([&] { return xprop(id(), "WM_STATE").contains("Iconic"); });
       std::cout << "  minimize request: " << (iconified ? "iconified" : "refused") << "\n";
