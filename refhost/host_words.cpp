@@ -1,6 +1,6 @@
 #include "refhost/host_words.h"
 
-#include <halmoret/host/scan_vocabulary.h>
+#include <halmoret/core/scan_vocabulary.h>
 
 namespace halmoret::refhost {
 
@@ -35,7 +35,7 @@ std::string inWords(const HostCall& call, std::optional<hostkit::ScanStep> highl
   if (m == "VKInit") return "keyboard registered";
   if (m == "VKPressed") {
     if (!highlighted) return "a key was pressed";
-    if (highlighted->nType == host::scan::Group)
+    if (highlighted->nType == core::scan::Group)
       return "a key was pressed while group " + std::to_string(highlighted->ID) + " was highlighted";
     return "selected item " + std::to_string(highlighted->ID);
   }

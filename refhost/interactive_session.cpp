@@ -20,7 +20,7 @@
 #include "forms/form.h"
 #include <halmoret/forms/switch_input.h>
 #include <halmoret/host/progids.h>
-#include <halmoret/host/scan_vocabulary.h>
+#include <halmoret/core/scan_vocabulary.h>
 #include "refhost/device_switch.h"
 #include "refhost/event_clock.h"
 #include "refhost/host_session.h"
@@ -212,7 +212,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
                                         {Arg::byValue(Background), Arg::byValue(Highlight), Arg::byValue(directed)}));
     // The user's moves start from key One, where the keyboard's cursor is:
     // highlight it and give it the focus that the letter keys go to.
-    if (directed) show({host::scan::ScannedKeys[0], host::scan::Item});
+    if (directed) show({core::scan::ScannedKeys[0], core::scan::Item});
   }
 
   timer.setSingleShot(true);
@@ -267,7 +267,7 @@ void InteractiveSession::Impl::act(const ScanOutput& out) {
     deliverSelection();
   }
   switch (out.event) {
-    case ScanEvent::GroupChosen: window.add("chose group " + std::to_string(host::scan::KeyGroup) + ": its keys one by one"); break;
+    case ScanEvent::GroupChosen: window.add("chose group " + std::to_string(core::scan::KeyGroup) + ": its keys one by one"); break;
     case ScanEvent::NothingShown: window.add("nothing is highlighted: the press chose nothing"); break;
     case ScanEvent::Stopped:
       window.add("scanning paused after " + std::to_string(scanner.settings().loops) +
@@ -290,8 +290,8 @@ void InteractiveSession::Impl::schedule() {
 
 // Auditory scanning: the caption of the key the step focused, or the group.
 void InteractiveSession::Impl::cueHighlighted(hostkit::ScanStep step) {
-  if (step.ID == host::scan::NoKey) return;
-  if (step.nType != host::scan::Item) return speaker->cue(GroupCue);
+  if (step.ID == core::scan::NoKey) return;
+  if (step.nType != core::scan::Item) return speaker->cue(GroupCue);
   Result<Variant> handle = keyboard->invoke(windowOwnerInterface().name, "hWnd", {});
   if (!handle) return;
   Result<std::string> caption = guard([&] { return forms::focusedKeyCaption(handle.value().toI4()); });

@@ -1,6 +1,6 @@
 // Painting frames and moving input focus for the highlight.
 
-#include <halmoret/host/scan_vocabulary.h>
+#include <halmoret/core/scan_vocabulary.h>
 #include "core/controls.h"
 #include "core/keyboard.h"
 
@@ -41,19 +41,19 @@ void Keyboard::scanStep(Window& window, std::int16_t ID, const std::string& CLSI
   window.setFocus();
   PaintAllFrames(window, automation::False);
   switch (nType) {
-    case host::scan::Item:
+    case scan::Item:
       for (const KeyInfo& key : Keys_) {
         if (key.KeyNumber != ID) continue;
         paint(window, key.FrameName, FgColor_);
         focus(window, key.ButtonName);
       }
       break;
-    case host::scan::Group:
+    case scan::Group:
       for (const KeyInfo& key : Keys_) {
         if (key.GroupNumber == ID) paint(window, key.FrameName, FgColor_);
       }
       break;
-    case host::scan::AllKeys:
+    case scan::AllKeys:
       PaintAllFrames(window, automation::True);
       break;
     default:

@@ -1,14 +1,14 @@
 #include "core/key_table.h"
 
-#include <halmoret/host/scan_vocabulary.h>
+#include <halmoret/core/scan_vocabulary.h>
 
 namespace halmoret::core {
 
 using automation::False;
 using automation::True;
-using host::scan::KeyGroup;
-using host::scan::NextKeyNumbers;
-using host::scan::ScannedKeys;
+using scan::KeyGroup;
+using scan::NextKeyNumbers;
+using scan::ScannedKeys;
 
 KeyTable standardKeys() {
   return {{

@@ -1,6 +1,7 @@
 #include "forms/accessibility_p.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QPushButton>
 #include <algorithm>
@@ -154,7 +155,35 @@ class ButtonFace final : public QAccessibleWidget {
   QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
 };
 
+// What a form last said about a selection: no widget and not among the
+// window's accessible children, nothing on the screen, only a notification
+// that screen readers speak as it shows (Qt 6.4's bridge sends a description
+// change without the new text, so Orca cannot speak that).
+class SelectionNotice final : public QObject {
+ public:
+  explicit SelectionNotice(QWidget* form) : QObject(form) {}
+  QString text;
+};
+
+class NoticeFace final : public QAccessibleObject {
+ public:
+  explicit NoticeFace(SelectionNotice* notice) : QAccessibleObject(notice) {}
+
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(object()->parent());
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QString text(QAccessible::Text t) const override {
+    return t == QAccessible::Name ? static_cast<const SelectionNotice*>(object())->text : QString();
+  }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override { return {}; }
+};
+
 QAccessibleInterface* faceOf(const QString&, QObject* object) {
+  if (auto* notice = dynamic_cast<SelectionNotice*>(object)) return new NoticeFace(notice);
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
   if (dynamic_cast<FormWidget*>(widget)) return new FormFace(widget);
@@ -194,11 +223,20 @@ void installAccessibleFaces() {
 
 void announceSelection(ButtonImpl& button) {
   if (!QAccessible::isActive() || !button.widget()) return;
-  // Screen readers speak a change of the focused control's description:
-  // the selected key is named as the user hears it chosen, again at every
-  // selection.
-  button.widget()->setAccessibleDescription(QString::fromUtf8("Επιλέχθηκε: ") +
-                                            QString::fromStdString(button.caption()));
+  const QString words = QString::fromUtf8("Επιλέχθηκε: ") + QString::fromStdString(button.caption());
+  // A client that reads the focused control's description finds the key
+  // chosen there.
+  button.widget()->setAccessibleDescription(words);
+  QWidget* form = button.widget()->parentWidget();
+  if (!form) return;
+  SelectionNotice* notice = nullptr;
+  for (QObject* child : form->children())
+    if ((notice = dynamic_cast<SelectionNotice*>(child))) break;
+  if (!notice) notice = new SelectionNotice(form);
+  notice->text = words;
+  // Spoken again at every selection, the same key's too.
+  QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
 }
 
 void highlightMayHaveChanged(Form::Impl& form) {

@@ -16,7 +16,9 @@ class ButtonImpl;
 void installAccessibleFaces();
 
 // The button was clicked (by the mouse, Space or Enter): assistive technology
-// hears the key named as selected, as a change of the button's description.
+// hears the key named as selected, as a change of the button's description
+// and as a notification shown (AT-SPI: state-changed:showing), which is what
+// Orca speaks.
 void announceSelection(ButtonImpl& button);
 
 // A frame's colour or the highlight colour changed. Once the event loop runs

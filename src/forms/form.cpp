@@ -172,22 +172,8 @@ void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
 
 void Form::Impl::activate() {
   const QWidget* current = widget->focusWidget();
-  if (QApplication::activeWindow() == widget && current && current->isVisible() && focusHeld()) return;
+  if (QApplication::activeWindow() == widget && current && current->isVisible() && holdsFocus(*widget)) return;
   reactivate();
-}
-
-bool Form::Impl::focusHeld() {
-  if (focusConfirmed) return true;
-  if (!holdsFocus(*widget)) return false;
-  focusConfirmed = true;
-  // Through the widget: the form may be unloaded before the next pass.
-  QMetaObject::invokeMethod(
-      widget,
-      [w = QPointer<FormWidget>(widget)] {
-        if (w && w->owner()) w->owner()->focusConfirmed = false;
-      },
-      Qt::QueuedConnection);
-  return true;
 }
 
 void Form::Impl::reactivate() {

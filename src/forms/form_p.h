@@ -49,17 +49,13 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   void setOuterPart(Twips Rect::*part, Twips value);
 
   // Raises and activates the form unless it is the active window already
-  // with a shown control focused: the host's scanner asks for the focus at
-  // every step, and raising is not free (some platforms log each time).
+  // with a shown control focused and the window system agrees (see
+  // holdsFocus): the host's scanner asks for the focus at every step, and
+  // raising is not free (some platforms log each time).
   void activate();
   // Raises and activates it whatever Qt believes, after a change that the
   // window system has not reported yet.
   void reactivate();
-  // Whether the window system gives this form the keyboard focus: asked of
-  // it (a round trip on X11) once per pass of the event loop. A scan step
-  // focuses the window, then a key; the answer could not be newer the second
-  // time, as the window system's notices are read between passes.
-  bool focusHeld();
   // Shows a window minimized by the window system again.
   void restoreIfMinimized();
 
@@ -78,7 +74,6 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   std::string keyboardResource;          // empty for an ordinary window
   std::optional<Colour> highlightColour;  // see Form::setHighlightColour
   bool highlightAnnouncementPending = false;
-  bool focusConfirmed = false;  // in this pass of the event loop; see focusHeld()
   bool iconic = false;  // minimized by an X11 window manager (window_manager.cpp)
   WindowHandle handle = 0;
   std::vector<std::unique_ptr<Control>> owned;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "forms/form_p.h"
+#include "forms/x11_focus_p.h"
 
 namespace halmoret::forms {
 
@@ -396,10 +397,7 @@ bool holdsFocus(const QWidget& widget) {
     const QWindow* window = widget.windowHandle();
     return window && window->isActive();
   }
-  xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-  const bool held = focus && focus->focus == static_cast<xcb_window_t>(widget.winId());
-  std::free(focus);
-  return held;
+  return x11HoldsFocus(widget, connection);
 }
 
 void mapAgain(const QWidget& widget) {

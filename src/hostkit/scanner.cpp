@@ -1,17 +1,18 @@
 #include <halmoret/hostkit/scanner.h>
 
 #include <algorithm>
+#include <deque>
 #include <string>
 
 #include <halmoret/automation/error.h>
-#include <halmoret/host/scan_vocabulary.h>
+#include <halmoret/core/scan_vocabulary.h>
 
 namespace halmoret::hostkit {
 
 namespace {
 
 using automation::Error;
-namespace scan = host::scan;
+namespace scan = core::scan;
 
 // Enough to find the step under a press that arrives a few steps late.
 constexpr std::size_t KeptSteps = 32;
@@ -38,15 +39,85 @@ void checkSettings(const ScanSettings& s) {
   requireRange("delay-after-selection", s.delayAfterSelectionMs, 0, 60000);
 }
 
-Scanner::Scanner(ScanSettings settings) : settings_(settings) { checkSettings(settings_); }
+// Hidden, with everything it holds: only the scanner's own members are
+// exported, never its helpers nor the standard library's code for its state.
+struct HALMORET_HOSTKIT_NO_EXPORT Scanner::Impl {
+  enum class State { Idle, Scanning, Waiting };
+  struct Position {
+    bool inGroup = false;  // row-column: scanning the group's keys
+    std::size_t index = 0;
+  };
+  struct Shown {
+    std::optional<ScanStep> step;  // nothing: the highlight cleared
+    Position position;
+    Millis at;
+  };
+  struct Press {
+    bool down = false;
+    bool decided = false;  // counted, or ignored, already
+    Millis downAt = 0;
+    std::optional<Millis> lastAccepted;
+    std::optional<Millis> lastUp;
+  };
 
-ScanOutput Scanner::start(Millis now) {
+  explicit Impl(const ScanSettings& settings) : settings_(settings) { checkSettings(settings_); }
+
+  ScanOutput start(Millis now);
+  void stop();
+  ScanOutput advance(Millis now);
+  ScanOutput switchDown(SwitchRole role, Millis at, Millis now);
+  ScanOutput switchUp(SwitchRole role, Millis at, Millis now);
+  std::optional<Millis> nextCall() const;
+  void setInterval(Millis intervalMs);
+  std::optional<ScanStep> highlighted() const;
+
+  ScanStep stepAt(Position position) const;
+  Position following(Position position, bool& wrapped) const;
+  ScanOutput show(Position position, Millis now, ScanEvent event);
+  ScanOutput clear(Millis now);
+  std::optional<std::size_t> shownAt(Millis at) const;  // index in history_
+  Millis stepLength(Position position) const;
+  Millis guard() const;
+  ScanOutput count(SwitchRole role, Millis now);
+
+  ScanSettings settings_;
+  State state_ = State::Idle;
+  std::deque<Shown> history_;        // the latest steps, newest last
+  std::optional<Millis> due_;        // the next step
+  std::optional<Position> restart_;  // the next step's position, when not the following one
+  std::optional<Millis> remaining_;  // of the step paused by a press
+  bool actedDuringPress_ = false;    // a press counted since every switch was last up
+  bool selectedDuringPress_ = false;
+  int loopsDone_ = 0;
+  Press presses_[2];
+};
+
+Scanner::Scanner(ScanSettings settings) : impl_(std::make_unique<Impl>(settings)) {}
+Scanner::Scanner(const Scanner& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
+Scanner& Scanner::operator=(const Scanner& other) {
+  *impl_ = *other.impl_;
+  return *this;
+}
+Scanner::~Scanner() = default;
+
+ScanOutput Scanner::start(Millis now) { return impl_->start(now); }
+void Scanner::stop() { impl_->stop(); }
+bool Scanner::scanning() const { return impl_->state_ != Impl::State::Idle; }
+ScanOutput Scanner::advance(Millis now) { return impl_->advance(now); }
+ScanOutput Scanner::switchDown(SwitchRole role, Millis at, Millis now) { return impl_->switchDown(role, at, now); }
+ScanOutput Scanner::switchUp(SwitchRole role, Millis at, Millis now) { return impl_->switchUp(role, at, now); }
+std::optional<Millis> Scanner::nextCall() const { return impl_->nextCall(); }
+void Scanner::setInterval(Millis intervalMs) { impl_->setInterval(intervalMs); }
+const ScanSettings& Scanner::settings() const { return impl_->settings_; }
+std::optional<ScanStep> Scanner::highlighted() const { return impl_->highlighted(); }
+
+ScanOutput Scanner::Impl::start(Millis now) {
   stop();
   state_ = State::Scanning;
   return show({}, now, ScanEvent::Shown);
 }
 
-void Scanner::stop() {
+void Scanner::Impl::stop() {
   state_ = State::Idle;
   history_.clear();
   due_.reset();
@@ -57,7 +128,7 @@ void Scanner::stop() {
   for (Press& press : presses_) press = {};
 }
 
-ScanOutput Scanner::advance(Millis now) {
+ScanOutput Scanner::Impl::advance(Millis now) {
   if (state_ == State::Idle) return {};
   for (const SwitchRole role : {SwitchRole::Select, SwitchRole::Move}) {
     const Press& press = presses_[index(role)];
@@ -75,7 +146,7 @@ ScanOutput Scanner::advance(Millis now) {
   return show(next, now, ScanEvent::Shown);
 }
 
-ScanOutput Scanner::switchDown(SwitchRole role, Millis at, Millis now) {
+ScanOutput Scanner::Impl::switchDown(SwitchRole role, Millis at, Millis now) {
   at = std::min(at, now);
   Press& press = presses_[index(role)];
   if (press.down) return {};  // a key's auto-repeat
@@ -106,7 +177,7 @@ ScanOutput Scanner::switchDown(SwitchRole role, Millis at, Millis now) {
   return {};
 }
 
-ScanOutput Scanner::switchUp(SwitchRole role, Millis at, Millis now) {
+ScanOutput Scanner::Impl::switchUp(SwitchRole role, Millis at, Millis now) {
   at = std::min(at, now);
   Press& press = presses_[index(role)];
   if (!press.down) return {};
@@ -134,7 +205,7 @@ ScanOutput Scanner::switchUp(SwitchRole role, Millis at, Millis now) {
   return out;
 }
 
-std::optional<Millis> Scanner::nextCall() const {
+std::optional<Millis> Scanner::Impl::nextCall() const {
   if (state_ == State::Idle) return std::nullopt;
   std::optional<Millis> next = due_;
   for (const Press& press : presses_) {
@@ -145,23 +216,23 @@ std::optional<Millis> Scanner::nextCall() const {
   return next;
 }
 
-void Scanner::setInterval(Millis intervalMs) {
+void Scanner::Impl::setInterval(Millis intervalMs) {
   requireRange("interval", intervalMs, MinIntervalMs, MaxIntervalMs);
   settings_.intervalMs = intervalMs;
   if (due_ && !history_.empty() && !restart_) due_ = history_.back().at + stepLength(history_.back().position);
 }
 
-std::optional<ScanStep> Scanner::highlighted() const {
+std::optional<ScanStep> Scanner::Impl::highlighted() const {
   if (state_ == State::Idle || history_.empty()) return std::nullopt;
   return history_.back().step;
 }
 
-ScanStep Scanner::stepAt(Position position) const {
+ScanStep Scanner::Impl::stepAt(Position position) const {
   if (settings_.mode == ScanMode::RowColumn && !position.inGroup) return {scan::Groups[position.index], scan::Group};
   return {scan::ScannedKeys[position.index], scan::Item};
 }
 
-Scanner::Position Scanner::following(Position position, bool& wrapped) const {
+Scanner::Impl::Position Scanner::Impl::following(Position position, bool& wrapped) const {
   const bool groups = settings_.mode == ScanMode::RowColumn && !position.inGroup;
   const std::size_t size = groups ? scan::Groups.size() : scan::ScannedKeys.size();
   wrapped = false;
@@ -171,7 +242,7 @@ Scanner::Position Scanner::following(Position position, bool& wrapped) const {
   return {};
 }
 
-ScanOutput Scanner::show(Position position, Millis now, ScanEvent event) {
+ScanOutput Scanner::Impl::show(Position position, Millis now, ScanEvent event) {
   const ScanStep step = stepAt(position);
   history_.push_back({step, position, now});
   if (history_.size() > KeptSteps) history_.pop_front();
@@ -181,7 +252,7 @@ ScanOutput Scanner::show(Position position, Millis now, ScanEvent event) {
   return {.show = step, .event = event};
 }
 
-ScanOutput Scanner::clear(Millis now) {
+ScanOutput Scanner::Impl::clear(Millis now) {
   history_.push_back({std::nullopt, history_.back().position, now});
   if (history_.size() > KeptSteps) history_.pop_front();
   due_.reset();
@@ -189,20 +260,20 @@ ScanOutput Scanner::clear(Millis now) {
   return {.show = ScanStep{scan::NoKey, scan::Item}, .event = ScanEvent::Stopped};
 }
 
-std::optional<std::size_t> Scanner::shownAt(Millis at) const {
+std::optional<std::size_t> Scanner::Impl::shownAt(Millis at) const {
   for (std::size_t i = history_.size(); i-- > 0;)
     if (history_[i].at <= at) return i;
   return std::nullopt;
 }
 
-Millis Scanner::stepLength(Position position) const {
+Millis Scanner::Impl::stepLength(Position position) const {
   return settings_.intervalMs + (position.index == 0 ? settings_.firstItemPauseMs : 0);
 }
 
-Millis Scanner::guard() const { return std::min(settings_.ignoreRepeatMs, settings_.intervalMs / 2); }
+Millis Scanner::Impl::guard() const { return std::min(settings_.ignoreRepeatMs, settings_.intervalMs / 2); }
 
 // The press of `role` counts now: it acts on what was on screen when it went down.
-ScanOutput Scanner::count(SwitchRole role, Millis now) {
+ScanOutput Scanner::Impl::count(SwitchRole role, Millis now) {
   Press& press = presses_[index(role)];
   press.decided = true;
   const Millis at = press.downAt;

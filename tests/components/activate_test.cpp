@@ -3,6 +3,7 @@
 #include <halmoret/forms/application.h>
 #include "forms_testing/scripted_input.h"
 #include "keyboard_fixture.h"
+#include "support/registration_delay.h"
 
 namespace halmoret::components::testing {
 namespace {
@@ -12,7 +13,11 @@ class ActivateTest : public KeyboardTest {
   void TearDown() override { forms::runEventLoop(0); }
 };
 
-TEST_F(ActivateTest, OpensItsOwnWindowShowingTheFourActionKeys) {
+// The base comes first: windows made in the test register (if they did)
+// a few milliseconds after loading rather than a second.
+class ShortDelayActivateTest : protected halmoret::testing::ShortRegistrationDelay, public ActivateTest {};
+
+TEST_F(ShortDelayActivateTest, OpensItsOwnWindowShowingTheFourActionKeys) {
   ObjectPtr kb = create("Halmoret.Activate");
   ASSERT_TRUE(kb);
   forms::Form& form = formOf(kb);
@@ -21,7 +26,7 @@ TEST_F(ActivateTest, OpensItsOwnWindowShowingTheFourActionKeys) {
   EXPECT_EQ(form.top(), 100);
   EXPECT_EQ(form.width(), 3315);
   EXPECT_EQ(form.height(), 2235);
-  forms::runEventLoop(1300);
+  runPastTheTick();
   EXPECT_EQ(heard(), std::vector<std::string>{"host Pindrel.clsClassID.GetClassID(s \"Halmoret.Publisher\")"})
       << "never registers with the hub";
 }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include <halmoret/forms/application.h>
 #include "forms_testing/scripted_input.h"
 #include "keyboard_fixture.h"
+#include "support/registration_delay.h"
+#include "widget_testing.h"
 
 namespace halmoret::components::testing {
 namespace {
@@ -94,12 +97,18 @@ TEST_F(HostFailureTest, AFailingHostCallEndsTheOperationAtThatStep) {
   }
 }
 
+// The base comes first: the keyboards made in the test register a few
+// milliseconds after loading rather than a second.
+class ShortDelayHostFailureTest : protected halmoret::testing::ShortRegistrationDelay, public HostFailureTest {};
+
 // Failures with no caller: the registration tick and the handlers of clicks.
-TEST_F(HostFailureTest, FailuresWithNoCallerAreReportedAndTheKeyboardGoesOn) {
+TEST_F(ShortDelayHostFailureTest, FailuresWithNoCallerAreReportedAndTheKeyboardGoesOn) {
   host.setMissing("Wexmoor.clsWexmoor");
   ObjectPtr kb = create("Halmoret.Scannable");
   ASSERT_TRUE(kb);
-  forms::runEventLoop(1200);
+  ASSERT_TRUE(halmoret::testing::runEventLoopUntil([&] { return !unhandled.empty(); }, std::chrono::seconds(5)))
+      << "the failed registration at the tick was not reported within 5 s";
+  runPastTheTick();
   ASSERT_EQ(unhandled.size(), 1u);
   EXPECT_NE(unhandled[0].find("error 429: Can't create object: no class is registered as \"Wexmoor.clsWexmoor\""),
             std::string::npos);

@@ -1,9 +1,13 @@
 #include "keyboard_fixture.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <halmoret/automation/events.h>
 #include "components/classes.h"
 #include "forms_testing/scripted_input.h"
 #include "forms/window_style.h"
+#include "widget_testing.h"
 
 namespace halmoret::components::testing {
 
@@ -60,6 +64,19 @@ std::vector<std::string> KeyboardTest::highlighted(forms::Form& form) {
     if (auto* f = dynamic_cast<forms::Frame*>(c); f && f->backColor() == static_cast<forms::Colour>(Strong))
       out.push_back(f->name());
   return out;
+}
+
+::testing::AssertionResult KeyboardTest::waitToHear(const std::string& line) {
+  constexpr std::chrono::milliseconds Deadline{5000};
+  const auto hears = [&] {
+    const std::vector<std::string> lines = heard();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  if (halmoret::testing::runEventLoopUntil(hears, Deadline)) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult missing = ::testing::AssertionFailure();
+  missing << "not heard within " << Deadline.count() << " ms: " << line << "\nheard:";
+  for (const std::string& l : heard()) missing << "\n  " << l;
+  return missing;
 }
 
 std::string KeyboardTest::focus(forms::Form& form) { return forms::focusOwner(form); }

@@ -51,6 +51,9 @@ class KeyboardTest : public ::testing::Test {
   std::string focus(forms::Form& form);
 
   std::vector<std::string> heard() const { return host.lines(); }
+  // Runs the event loop until the host has heard `line`, for 5 s at most;
+  // false, with the lines heard instead, when it has not.
+  ::testing::AssertionResult waitToHear(const std::string& line);
 
   refhost::HostComponents host;
   std::string identity;

@@ -5,6 +5,7 @@
 #include "forms/virtual_keys.h"
 #include "components/shared_window.h"
 #include "keyboard_fixture.h"
+#include "support/registration_delay.h"
 #include "window/frm_halmoret.h"
 
 namespace halmoret::components::testing {
@@ -33,18 +34,21 @@ class ScannableTest : public KeyboardTest {
   ObjectPtr kb;
 };
 
-TEST_F(ScannableTest, OpensAtItsPlaceAndRegistersAboutASecondLater) {
+// The registration's tick comes a few milliseconds after loading rather than a
+// second (the window's tests check the second). The base comes first, so
+// the keyboard of SetUp is made with the short delay.
+class ShortDelayScannableTest : protected halmoret::testing::ShortRegistrationDelay, public ScannableTest {};
+
+TEST_F(ShortDelayScannableTest, OpensAtItsPlaceAndRegistersOnceAtTheTick) {
   forms::Form& form = formOf(kb);
   EXPECT_TRUE(form.visible());
   EXPECT_EQ(form.left(), 1000);
   EXPECT_EQ(form.top(), 100);
   EXPECT_EQ(back(form, "frmAction1"), 0x00C0C0FFu);
-  forms::runEventLoop(500);
-  EXPECT_TRUE(heard().empty());
-  forms::runEventLoop(700);
-  EXPECT_EQ(heard(), std::vector<std::string>{vkInit()});
-  forms::runEventLoop(1200);
-  EXPECT_EQ(heard().size(), 1u) << "registers once";
+  EXPECT_TRUE(heard().empty()) << "registers at the tick, not on creation";
+  ASSERT_TRUE(waitToHear(vkInit()));
+  runPastTheTick();
+  EXPECT_EQ(heard(), std::vector<std::string>{vkInit()}) << "registers once";
 }
 
 // The host's scanner stepping over this keyboard: ID × nType × CLSID.
@@ -287,11 +291,12 @@ TEST_F(ScannableTest, AfterCloseVkOnlyTheCallsWithoutTheWindowWork) {
   EXPECT_EQ(heard(), std::vector<std::string>{hub("VKPressed")});
 }
 
-TEST_F(ScannableTest, TwoScannablesShareOneWindowAndOneRegistration) {
+TEST_F(ShortDelayScannableTest, TwoScannablesShareOneWindowAndOneRegistration) {
   ObjectPtr second = create("Halmoret.Scannable");
   ASSERT_TRUE(second);
   EXPECT_EQ(&formOf(kb), &formOf(second));
-  forms::runEventLoop(1200);
+  ASSERT_TRUE(waitToHear(vkInit()));
+  runPastTheTick();
   EXPECT_EQ(heard(), (std::vector<std::string>{"host Pindrel.clsClassID.GetClassID(s \"Halmoret.Publisher\")", vkInit()}));
   host.clearCalls();
   forms::click(formOf(kb), "cmdAction2");

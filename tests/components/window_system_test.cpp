@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <halmoret/forms/application.h>
 #include "forms/qt_access_p.h"
 #include "keyboard_fixture.h"
+#include "widget_testing.h"
 
 namespace halmoret::components::testing {
 namespace {
@@ -121,7 +123,8 @@ class CloseRequestTest : public WindowSystemTest {
       host.clearCalls();
       requestClose(*window);
       // The window system's answer may take a while on a busy machine.
-      for (int i = 0; i < 250 && window->isVisible(); ++i) forms::runEventLoop(20);
+      ASSERT_TRUE(halmoret::testing::runEventLoopUntil([&] { return !window->isVisible(); }, std::chrono::seconds(5)))
+          << "the window was still shown 5 s after the close request";
       ASSERT_FALSE(form.unloaded());
       EXPECT_FALSE(form.visible());
       // The registration tick may come in meanwhile; what matters is the one VKRemoveMe.

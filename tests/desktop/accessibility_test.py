@@ -9,7 +9,8 @@ key's frame, then its button, key by key). Then each scan step (item, all
 keys, group, another keyboard's) and each directed move must announce
 exactly the keys whose highlight changed, as state-changed:selected on the
 button and its frame, and each selection (Space, Enter, a click) must name
-its key in a change of the button's description, which screen readers speak.
+its key in a change of the button's description and in a notification
+shown, which screen readers speak.
 Prints the tree. Run it through with_accessibility_bus.sh under
 Xvfb; exit code 77 means skipped.
 """
@@ -20,12 +21,7 @@ import sys
 import threading
 import time
 
-try:
-    import pyatspi
-    from gi.repository import GLib
-except ImportError as e:
-    print(f"SKIPPED: no AT-SPI client for Python ({e}); scripts/install-deps installs python3-pyatspi")
-    sys.exit(77)
+from atspi_client import application_of, children, pump, pyatspi
 
 ONE, TWO, THREE, FOUR, NEXT = "Ένα", "Δύο", "Τρία", "Τέσσερα", "Επόμενο Πληκτρολόγιο"
 KEYS = [ONE, TWO, THREE, FOUR, NEXT]
@@ -100,33 +96,8 @@ class Host:
         self.process.wait(timeout=30)
 
 
-def pump(seconds):
-    context = GLib.MainContext.default()
-    end = time.time() + seconds
-    while True:
-        while context.iteration(False):
-            pass
-        if time.time() >= end:
-            return
-        time.sleep(0.01)
-
-
 def states(accessible):
     return accessible.getState()
-
-
-def application_of(pid):
-    deadline = time.time() + 60
-    while time.time() < deadline:
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == pid:
-                return app
-        pump(0.2)
-    sys.exit(f"the host (pid {pid}) did not appear on the accessibility bus")
-
-
-def children(accessible):
-    return [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
 
 
 def print_tree(accessible, depth=0):
@@ -181,9 +152,17 @@ def main():
             return
         descriptions.append((event.source.getRole(), event.source.name, event.source.description))
 
+    def shown(event):
+        if event.host_application is None or event.host_application.get_process_id() != host.process.pid:
+            return
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            notices.append(event.source.name)
+
     descriptions = []
+    notices = []
     pyatspi.Registry.registerEventListener(heard, "object:state-changed:selected", "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(described, "object:property-change:accessible-description")
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
 
     host.run("create kb Halmoret.Scannable")
     host.run("wait 1300")
@@ -231,15 +210,20 @@ def main():
     host.run("call kb SetColor i4:0x00F0F0F0 i4:0x000000C0 i2:0")
     for command, key in SELECTIONS:
         descriptions.clear()
+        notices.clear()
         host.run(command)
         deadline = time.time() + 5  # a missing announcement fails within seconds
-        while time.time() < deadline and not descriptions:
+        while time.time() < deadline and not (descriptions and notices):
             pump(0.05)
         check(len(descriptions) == 1 and descriptions[0][:2] == (pyatspi.ROLE_PUSH_BUTTON, key)
               and key in descriptions[0][2],
               f"{command}: announced {descriptions}, expected one description change of push button {key} naming it")
+        # Screen readers speak a notification as it shows; Orca does not
+        # speak the description change, which Qt sends without its text.
+        check(len(notices) == 1 and key in notices[0],
+              f"{command}: notifications shown {notices}, expected one naming {key}")
         if descriptions:
-            print(f"{command}: {descriptions[0][2]!r}")
+            print(f"{command}: {descriptions[0][2]!r}, notification {notices}")
 
     host.close()
     if failures:

@@ -29,11 +29,13 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "core/keyboard.h"
 #include "forms/qt_access_p.h"
@@ -442,6 +444,39 @@ TEST_F(WindowManager, AScanStepJustAfterAnotherWindowTookTheFocusTakesItBack) {
   ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
       << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
   window.setFocus();  // the next step
+  EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
+      << "the covering window kept the focus: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+}
+
+// The X input focus, asked on a connection of the test's own: the
+// keyboard's event loop does not run meanwhile.
+xcb_window_t inputFocus() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const xcb_window_t focus = reply ? reply->focus : xcb_window_t{XCB_NONE};
+  std::free(reply);
+  xcb_disconnect(c);
+  return focus;
+}
+
+// Qt knows nothing of a focus lost until its event loop has read the window
+// system's notice: a scan step that comes first must take the focus back all
+// the same.
+TEST_F(WindowManager, AScanStepBeforeTheEventLoopHeardOfTheFocusLossTakesItBack) {
+  ASSERT_NO_FATAL_FAILURE(waitUntilManaged("_NET_WM_WINDOW_TYPE_TOOLBAR"));
+  window.setFocus();
+  ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
+      << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  window.setFocus();  // a step while it holds the focus
+  const Cover cover(QCoreApplication::applicationFilePath());
+  bool taken = false;
+  for (int i = 0; i < OwnAccord * 20 && !taken; ++i) {
+    taken = inputFocus() != id() && rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id());
+    if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(taken) << "the covering window did not take the focus: "
+                     << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  window.setFocus();  // the next step, the event loop not run since
   EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
       << "the covering window kept the focus: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
 }

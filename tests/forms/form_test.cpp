@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -416,8 +418,8 @@ TEST_F(FormTest, TimerTicksWhileEnabled) {
   runEventLoop(100);
   EXPECT_EQ(ticks, 0);
   timer.setEnabled(true);
-  runEventLoop(200);
-  EXPECT_GE(ticks, 2);
+  EXPECT_TRUE(testing::runEventLoopUntil([&] { return ticks >= 2; }, std::chrono::seconds(5)))
+      << "the enabled timer ticked " << ticks << " times in 5 s";
   timer.setEnabled(false);
   const int stopped = ticks;
   runEventLoop(100);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,10 @@ namespace halmoret::testing {
 
 // Delivers pending events, including deletions put off by the kit.
 void processEvents();
+// Runs the event loop until `done` holds or `deadline` has passed; whether
+// it holds. A test waits for what it expects this way, with a deadline of
+// its own, and says what did not come when this returns false.
+bool runEventLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline);
 
 // Collects what reportUnhandled receives while it lives.
 class ReportedFailures {

@@ -12,7 +12,7 @@
 
 #include <halmoret/automation/error.h>
 #include <halmoret/automation/halmoret_c.h>
-#include <halmoret/host/scan_vocabulary.h>
+#include <halmoret/core/scan_vocabulary.h>
 #include <halmoret/hostkit/scanner.h>
 #include <halmoret/hostkit/scanner_c.h>
 
@@ -20,8 +20,8 @@ namespace halmoret::hostkit {
 namespace {
 
 std::string word(const ScanStep& step) {
-  if (step == ScanStep{host::scan::NoKey, host::scan::Item}) return "clear";
-  return (step.nType == host::scan::Group ? "g" : "i") + std::to_string(step.ID);
+  if (step == ScanStep{core::scan::NoKey, core::scan::Item}) return "clear";
+  return (step.nType == core::scan::Group ? "g" : "i") + std::to_string(step.ID);
 }
 
 // "1200 i2", "1500 select i2", "1300 group>i1", "2405 select i2 (back)".
@@ -235,7 +235,7 @@ TEST(Scanner, StoppedByTheHostItWantsNoCallAndIgnoresPresses) {
   EXPECT_EQ(scanner.nextCall(), std::nullopt);
   EXPECT_EQ(scanner.highlighted(), std::nullopt);
   EXPECT_EQ(scanner.switchDown(SwitchRole::Select, 2000, 2000).event, ScanEvent::NothingShown);
-  EXPECT_EQ(scanner.start(3000).show, (ScanStep{1, host::scan::Item}));
+  EXPECT_EQ(scanner.start(3000).show, (ScanStep{1, core::scan::Item}));
 }
 
 TEST(Scanner, HeldWithAHoldDurationThePressCountsWhenDueOrAtALateRelease) {
@@ -246,8 +246,34 @@ TEST(Scanner, HeldWithAHoldDurationThePressCountsWhenDueOrAtALateRelease) {
   // The host was busy past the moment: the release still counts the press.
   const ScanOutput out = scanner.switchUp(SwitchRole::Select, 950, 1000);
   EXPECT_EQ(out.event, ScanEvent::Selected);
-  EXPECT_EQ(out.select, (ScanStep{1, host::scan::Item}));
+  EXPECT_EQ(out.select, (ScanStep{1, core::scan::Item}));
   EXPECT_EQ(scanner.nextCall(), 950 + DefaultIntervalMs);
+}
+
+// A scanner is a value: a copy, an assigned one and a moved one each go on
+// from the state they took, by themselves, and the one moved from goes on too.
+TEST(Scanner, ACopyGoesOnFromTheSameStateByItself) {
+  Scanner original({.mode = ScanMode::RowColumn});
+  original.start(0);
+  original.switchDown(SwitchRole::Select, 500, 500);  // the group: its first key
+  original.switchUp(SwitchRole::Select, 550, 550);
+  Scanner copy(original);
+  Scanner assigned({.mode = ScanMode::Step});
+  assigned = original;
+  for (const Scanner* other : {&copy, &assigned}) {
+    EXPECT_EQ(other->settings().mode, ScanMode::RowColumn);
+    EXPECT_EQ(other->highlighted(), (ScanStep{1, core::scan::Item}));
+    EXPECT_EQ(other->nextCall(), 1750);
+  }
+  EXPECT_EQ(copy.switchDown(SwitchRole::Select, 1000, 1000).event, ScanEvent::Selected);
+  EXPECT_EQ(original.nextCall(), 1750) << "the copy's press held the original's step";
+  EXPECT_EQ(assigned.advance(1750).show, (ScanStep{2, core::scan::Item}));
+  EXPECT_EQ(original.highlighted(), (ScanStep{1, core::scan::Item})) << "the assigned one moved the original on";
+
+  Scanner moved(std::move(original));
+  EXPECT_EQ(moved.highlighted(), (ScanStep{1, core::scan::Item}));
+  EXPECT_TRUE(original.scanning()) << "a scanner moved from goes on as before";
+  EXPECT_EQ(original.advance(1750).show, (ScanStep{2, core::scan::Item}));
 }
 
 // The C interface: defaults, errors and one run, as a C host sees them.
@@ -267,11 +293,11 @@ TEST(ScannerC, DefaultsMatchAndARunSelectsTheKeyShownAtTheDown) {
   halmoret_scan_output out;
   ASSERT_EQ(halmoret_scanner_start(scanner, 0, &out), 0);
   EXPECT_EQ(out.show, 1);
-  EXPECT_EQ(out.show_type, host::scan::Group);
+  EXPECT_EQ(out.show_type, core::scan::Group);
   ASSERT_EQ(halmoret_scanner_switch(scanner, HALMORET_SWITCH_SELECT, 1, 500, 500, &out), 0);
   EXPECT_EQ(out.event, HALMORET_SCAN_GROUP_CHOSEN);
   EXPECT_EQ(out.show_id, 1);
-  EXPECT_EQ(out.show_type, host::scan::Item);
+  EXPECT_EQ(out.show_type, core::scan::Item);
   halmoret_scanner_switch(scanner, HALMORET_SWITCH_SELECT, 0, 550, 550, &out);
   int64_t next = 0;
   ASSERT_EQ(halmoret_scanner_next_call(scanner, &next), 0);

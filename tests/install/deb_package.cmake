@@ -18,7 +18,7 @@ foreach(tool dpkg-deb dpkg-shlibdeps file)
 endforeach()
 
 file(REMOVE_RECURSE ${WORK})
-run(${CMAKE_CPACK_COMMAND} -G DEB --config ${BUILD_TREE}/CPackConfig.cmake -B ${WORK})
+run(${CMAKE_CPACK_COMMAND} -G DEB -D CPACK_DEBIAN_COMPRESSION_TYPE=none --config ${BUILD_TREE}/CPackConfig.cmake -B ${WORK})
 file(GLOB debs ${WORK}/*.deb)
 if(NOT debs)
   message(FATAL_ERROR "cpack made no .deb in ${WORK}")

@@ -9,6 +9,7 @@
 #include "forms/qt_access_p.h"
 #include "forms_testing/scripted_input.h"
 #include "forms/window_style.h"
+#include "support/registration_delay.h"
 #include "window_fixture.h"
 
 namespace halmoret::window {
@@ -110,10 +111,13 @@ TEST_F(WindowTest, ClosedWindowFailsEveryCallThatNeedsIt) {
   EXPECT_TRUE(hubCalls().empty());  // the pending registration died with the window
 }
 
-TEST_F(WindowTest, ClosedWindowHasNoPendingRegistration) {
+// The base comes first, so the fixture's window is made with the short delay.
+class ShortDelayWindowTest : protected testing::ShortRegistrationDelay, public WindowTest {};
+
+TEST_F(ShortDelayWindowTest, ClosedWindowHasNoPendingRegistration) {
   open(automation::True, 0);
   window->unload();
-  forms::runEventLoop(1300);
+  runPastTheTick();
   EXPECT_TRUE(hubCalls().empty());
   EXPECT_TRUE(reported.entries().empty());
 }

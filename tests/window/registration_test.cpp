@@ -1,11 +1,16 @@
-// The registration with the hub one second after loading, and failures that
-// have no caller: the tick's and those of the owner's handlers.
+// The registration with the hub one second after loading (at a short
+// injected delay, but for the check of the second itself), and failures
+// that have no caller: the tick's and those of the owner's handlers.
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
 
 #include <halmoret/forms/application.h>
 #include "forms_testing/scripted_input.h"
 #include <halmoret/host/progids.h>
+#include "support/registration_delay.h"
 #include "window_fixture.h"
 
 namespace halmoret::window {
@@ -15,27 +20,47 @@ namespace errc = automation::errc;
 
 const std::string kVKInit = std::string("VKInit(1.2.3.4. ,") + WindowTest::Identity + ")";
 
-class Registration : public WindowTest {
+using std::chrono::milliseconds;
+using testing::ShortRegistrationDelay;
+
+// Long enough for a tick due in ShortRegistrationDelay::Milliseconds on a
+// loaded machine; a registration that has not come by then is missing.
+constexpr milliseconds TickDeadline{5000};
+
+forms::Timer& timer1Of(FrmHalmoret& window) { return dynamic_cast<forms::Timer&>(*window.form().find("Timer1")); }
+
+TEST(RegistrationDelay, IsASecondUnlessATestShortensIt) {
+  EXPECT_EQ(timer1Of(*std::make_shared<FrmHalmoret>()).interval(), 1000);
+  {
+    const ShortRegistrationDelay shortened;
+    EXPECT_EQ(timer1Of(*std::make_shared<FrmHalmoret>()).interval(), ShortRegistrationDelay::Milliseconds);
+  }
+  EXPECT_EQ(timer1Of(*std::make_shared<FrmHalmoret>()).interval(), 1000) << "the second is back for later windows";
+}
+
+// The base comes first, so the fixture's window is made with the short delay.
+class Registration : protected ShortRegistrationDelay, public WindowTest {
  protected:
-  forms::Timer& timer1() { return dynamic_cast<forms::Timer&>(*window->form().find("Timer1")); }
+  forms::Timer& timer1() { return timer1Of(*window); }
+  bool waitForHub() {
+    return testing::runEventLoopUntil([&] { return !hubCalls().empty(); }, TickDeadline);
+  }
 };
 
-TEST_F(Registration, ScanningWindowRegistersOnceAboutASecondAfterLoading) {
+TEST_F(Registration, ScanningWindowRegistersOnceAtTheTickAfterLoading) {
   window->Init(automation::True);
   window->setStrClassID(Identity);
   EXPECT_FALSE(timer1().enabled());  // not loaded yet
   window->setTop(100);               // loads
   EXPECT_TRUE(timer1().enabled());
-  EXPECT_EQ(timer1().interval(), 1000);
   window->setLeft(1000);
   window->show();
-  forms::runEventLoop(300);
-  EXPECT_TRUE(hubCalls().empty());
-  forms::runEventLoop(1000);
+  EXPECT_TRUE(hubCalls().empty()) << "registers at the tick, not when loading";
+  ASSERT_TRUE(waitForHub()) << "no VKInit within " << TickDeadline.count() << " ms of loading";
   EXPECT_EQ(hubCalls(), std::vector<std::string>{kVKInit});
   EXPECT_FALSE(timer1().enabled());
   window->setLeft(2000);  // already loaded: no second registration
-  forms::runEventLoop(1200);
+  ShortRegistrationDelay::runPastTheTick();
   EXPECT_EQ(hubCalls(), std::vector<std::string>{kVKInit});
   EXPECT_TRUE(reported.entries().empty());
 }
@@ -46,7 +71,7 @@ TEST_F(Registration, NonScanningWindowNeverRegisters) {
   window->setWidth(3315);
   window->show();
   EXPECT_FALSE(timer1().enabled());
-  forms::runEventLoop(1500);
+  ShortRegistrationDelay::runPastTheTick();
   EXPECT_TRUE(hubCalls().empty());
 }
 
@@ -73,13 +98,14 @@ TEST_P(FailingHubAtTick, IsReportedNotRetriedAndTheWindowGoesOn) {
   else
     hosts.fail(host::progid::Hub, "VKInit");
   open(automation::True, 0);
-  forms::runEventLoop(1300);
+  ASSERT_TRUE(testing::runEventLoopUntil([&] { return !reported.entries().empty(); }, TickDeadline))
+      << "the failure at the tick was not reported within " << TickDeadline.count() << " ms";
   ASSERT_EQ(reported.entries().size(), 1u);
   EXPECT_EQ(reported.entries()[0].number, GetParam().number);
   EXPECT_EQ(reported.entries()[0].where, std::string("Halmoret keyboard ") + Identity + ": VKInit at Timer1 tick");
   EXPECT_FALSE(timer1().enabled());
-  forms::runEventLoop(1200);
-  EXPECT_EQ(reported.entries().size(), 1u);
+  ShortRegistrationDelay::runPastTheTick();
+  EXPECT_EQ(reported.entries().size(), 1u) << "not retried";
 
   forms::click(window->form(), "cmdAction2");
   EXPECT_EQ(owner.events, std::vector<std::string>{"Pressed()"});

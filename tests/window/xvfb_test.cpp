@@ -78,7 +78,14 @@ TEST(OnXvfb, WindowIsMappedAtItsDesignSizeAndShowsItsFrames) {
     window.show();
     QWidget* widget = forms::widgetOf(window.form());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
-    QTest::qWait(300);  // let the first paint reach the server
+    // The first paint has reached the server once a frame shows its colour there.
+    const QPoint inFrame = forms::widgetOf(window.form(), "frmAction1")->geometry().topLeft() + QPoint(3, 3);
+    const bool painted = QTest::qWaitFor(
+        [&] {
+          return widget->screen()->grabWindow(widget->winId()).toImage().pixelColor(inFrame) == QColor(0xFF, 0xC0, 0xC0);
+        },
+        5000);
+    EXPECT_TRUE(painted) << "the first paint did not reach the X server within 5 s";
 
     if (!QStandardPaths::findExecutable("xwininfo").isEmpty()) {
       const XWindowInfo info = askTheServer(widget->winId());

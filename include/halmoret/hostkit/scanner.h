@@ -17,9 +17,8 @@
 /// press's own time, never a step shown after it. One thread: the scanner is
 /// called from one thread at a time and calls nothing itself.
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 
 #include <halmoret/hostkit/hostkit_export.h>
@@ -77,11 +76,11 @@ struct ScanSettings {
 HALMORET_HOSTKIT_EXPORT void checkSettings(const ScanSettings& settings);
 
 /// One call of `clsLindquay.Timer(ID, CLSID, nType)`, with the names the
-/// contract gives; `host::scan` (halmoret/host/scan_vocabulary.h) holds the
-/// values. `{host::scan::NoKey, host::scan::Item}` clears the highlight.
+/// contract gives; `core::scan` (halmoret/core/scan_vocabulary.h) holds the
+/// values. `{core::scan::NoKey, core::scan::Item}` clears the highlight.
 struct ScanStep {
-  std::int16_t ID = 0;     ///< the key number (`host::scan::ScannedKeys`) or group number (`host::scan::Groups`)
-  std::int16_t nType = 0;  ///< what `ID` names: `host::scan::Item` (a key) or `host::scan::Group`
+  std::int16_t ID = 0;     ///< the key number (`core::scan::ScannedKeys`) or group number (`core::scan::Groups`)
+  std::int16_t nType = 0;  ///< what `ID` names: `core::scan::Item` (a key) or `core::scan::Group`
   /// Equal when both `ID` and `nType` are.
   friend bool operator==(const ScanStep&, const ScanStep&) = default;
 };
@@ -110,11 +109,18 @@ struct ScanOutput {
 };
 
 /// The scanner's state: what is on screen, when, and the switches held.
-/// Copyable and movable; it owns nothing but its own values.
+/// A value: a copy scans on by itself from the same state, and moving
+/// copies, so a scanner moved from goes on as before.
 class HALMORET_HOSTKIT_EXPORT Scanner {
  public:
   /// Throws automation::Error 5 for settings out of range (checkSettings).
   explicit Scanner(ScanSettings settings);
+  /// A scanner in the same state as `other`.
+  Scanner(const Scanner& other);
+  /// Takes on the state of `other`.
+  Scanner& operator=(const Scanner& other);
+  /// Frees the scanner's state.
+  ~Scanner();
 
   /// Starts scanning from the first item, shown at once; again after stop().
   ScanOutput start(Millis now);
@@ -123,7 +129,7 @@ class HALMORET_HOSTKIT_EXPORT Scanner {
   void stop();
   /// False before start() and after stop(); true while it scans or waits
   /// (the loops ran out) for a press.
-  bool scanning() const { return state_ != State::Idle; }
+  bool scanning() const;
 
   /// Time passed: the step that is due, if any, or a held press that now counts.
   ScanOutput advance(Millis now);
@@ -145,48 +151,13 @@ class HALMORET_HOSTKIT_EXPORT Scanner {
   /// was shown. Throws automation::Error 5 out of range.
   void setInterval(Millis intervalMs);
   /// The settings, with the interval as setInterval() left it.
-  const ScanSettings& settings() const { return settings_; }
+  const ScanSettings& settings() const;
   /// The step on screen, if any.
   std::optional<ScanStep> highlighted() const;
 
  private:
-  enum class State { Idle, Scanning, Waiting };
-  struct Position {
-    bool inGroup = false;  // row-column: scanning the group's keys
-    std::size_t index = 0;
-  };
-  struct Shown {
-    std::optional<ScanStep> step;  // nothing: the highlight cleared
-    Position position;
-    Millis at;
-  };
-  struct Press {
-    bool down = false;
-    bool decided = false;  // counted, or ignored, already
-    Millis downAt = 0;
-    std::optional<Millis> lastAccepted;
-    std::optional<Millis> lastUp;
-  };
-
-  ScanStep stepAt(Position position) const;
-  Position following(Position position, bool& wrapped) const;
-  ScanOutput show(Position position, Millis now, ScanEvent event);
-  ScanOutput clear(Millis now);
-  std::optional<std::size_t> shownAt(Millis at) const;  // index in history_
-  Millis stepLength(Position position) const;
-  Millis guard() const;
-  ScanOutput count(SwitchRole role, Millis now);
-
-  ScanSettings settings_;
-  State state_ = State::Idle;
-  std::deque<Shown> history_;       // the latest steps, newest last
-  std::optional<Millis> due_;       // the next step
-  std::optional<Position> restart_; // the next step's position, when not the following one
-  std::optional<Millis> remaining_; // of the step paused by a press
-  bool actedDuringPress_ = false;     // a press counted since every switch was last up
-  bool selectedDuringPress_ = false;
-  int loopsDone_ = 0;
-  Press presses_[2];
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace halmoret::hostkit

@@ -87,7 +87,7 @@ typedef struct halmoret_scan_settings {
 typedef struct halmoret_scan_output {
   int16_t show,   /**< nonzero: a step to show, first */
       show_id,    /**< the step's key or group number (0 with show_type 0 clears the highlight) */
-      show_type;  /**< what show_id names: 0 a key, 1 a group (host/scan_vocabulary.h) */
+      show_type;  /**< what show_id names: 0 a key, 1 a group (core/scan_vocabulary.h) */
   int16_t select, /**< nonzero: a selection to deliver, after the step */
       select_id,  /**< the selected item's key number (the item on screen at the press) */
       select_type; /**< what select_id names: 0 a key */

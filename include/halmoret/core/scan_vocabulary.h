@@ -2,14 +2,15 @@
 /// @file
 /// The words of a scan step, shared by the keyboard and every scanner that
 /// drives it: what a host passes as `nType` and `ID` to
-/// `clsLindquay.Timer(ID, CLSID, nType)`. Constants only, no Qt, no code to
-/// link: the keyboard, the host kit's scanner and the reference host all
-/// read them from here.
+/// `clsLindquay.Timer(ID, CLSID, nType)`. They are the keyboard's own key
+/// numbering, so they stand with the keyboard logic, below everything that
+/// scans it: the host kit's scanner and the reference host read them from
+/// here. Constants only, no Qt, no code to link.
 
 #include <array>
 #include <cstdint>
 
-namespace halmoret::host::scan {
+namespace halmoret::core::scan {
 
 /// `nType` 0: `ID` is a key number; its frame is painted and its button
 /// takes the focus.
@@ -34,4 +35,4 @@ inline constexpr std::int16_t KeyGroup = Groups[0];
 /// reaches them).
 inline constexpr std::array<std::int16_t, 2> NextKeyNumbers{5, 6};
 
-}  // namespace halmoret::host::scan
+}  // namespace halmoret::core::scan
