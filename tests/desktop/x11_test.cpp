@@ -4,9 +4,10 @@
 // with_window_manager.sh): what the window manager reads from the keyboard
 // window, before and after the "Resize" style and after hiding; what it
 // offers for the window; requests to minimize it or fill the screen with it,
-// sent as xdotool and wmctrl send them, leave it shown at its size, or the
-// next scan step and "Visible" bring it back; a window of another program
-// raised over it does not cover it, and a scan step takes the focus back.
+// sent as xdotool and wmctrl send them, leave it shown at its size and
+// place, or the next scan step and "Visible" bring it back; a window of
+// another program raised over it does not cover it, and a scan step takes
+// the focus back.
 // Under openbox it also leaves the README's picture of the keyboard in the
 // build tree (keyboard.png).
 //
@@ -88,20 +89,12 @@ bool underManager(const char* name) {
   return manager && std::string(manager) == name;
 }
 
-// Icewm now and then drops the above state when the "Resize" style hides and
-// shows the window at once. Known, not mended yet.
-bool aboveMayBeLost() { return underManager("icewm"); }
-// Now and then the keyboard misses fluxbox's iconic WM_STATE and goes on
-// reading as visible. Known, not mended yet.
-bool iconicMayBeMissed() { return underManager("fluxbox"); }
-
-QString hex(WId window) { return "0x" + QString::number(window, 16); }
-
 // Whether the X server shows the window (mapped, its manager's frame too),
-// and at what size.
+// at what size and where on the screen.
 struct Shown {
   bool viewable = false;
   QSize size;
+  QPoint at;
 };
 
 Shown onTheScreen(WId id) {
@@ -109,7 +102,33 @@ Shown onTheScreen(WId id) {
   const auto number = [&](const char* field) {
     return QRegularExpression(QString(field) + ":\\s+(\\d+)").match(out).captured(1).toInt();
   };
-  return {out.contains("Map State: IsViewable"), {number("Width"), number("Height")}};
+  return {out.contains("Map State: IsViewable"), {number("Width"), number("Height")},
+          {number("Absolute upper-left X"), number("Absolute upper-left Y")}};
+}
+
+QString hex(WId window) { return "0x" + QString::number(window, 16); }
+
+// The window the manager frames the window in, the child of the root window
+// that holds it: a new one each time the manager takes the window anew; ""
+// while it frames it in none.
+QString frameOf(WId id) {
+  const QRegularExpression parentLine("Parent window id: (0x[0-9a-f]+)( \\(the root window\\))?");
+  QString window = hex(id), frame;
+  for (int depth = 0; depth < 8; ++depth) {
+    const QRegularExpressionMatch parent = parentLine.match(run("xwininfo", {"-children", "-id", window}));
+    if (!parent.hasMatch() || !parent.captured(2).isEmpty()) return frame;
+    frame = window = parent.captured(1);
+  }
+  return {};
+}
+
+// The windows on the root window, top first as the X server stacks them.
+QStringList topLevelsTopFirst() {
+  QStringList windows;
+  const QRegularExpression child("^\\s+(0x[0-9a-f]+) ");
+  for (const QString& line : run("xwininfo", {"-root", "-children"}).split('\n'))
+    if (const QRegularExpressionMatch m = child.match(line); m.hasMatch()) windows << m.captured(1);
+  return windows;
 }
 
 QWidget* widget(FrmHalmoret& window) { return forms::widgetOf(window.form()); }
@@ -143,16 +162,25 @@ class WindowManager : public ::testing::Test {
   // Until the window manager has taken the window as a keyboard of `type`.
   // The window's own hints are there before the manager has mapped it, so
   // the wait is for the manager's WM_STATE first; what is then still
-  // missing after a few seconds is named.
-  void waitUntilManaged(const char* type) {
+  // missing after a few seconds is named. After a change that hides and
+  // shows the window (the "Resize" style does), the manager holds it as
+  // before until it has let it go and taken it anew, in a new frame: what it
+  // is asked meanwhile, it does to the window it is about to let go.
+  void waitUntilManaged(const char* type, const QString& framedBefore = {}) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(widget(window)));
+    if (!framedBefore.isEmpty()) {
+      ASSERT_TRUE(eventually([&] {
+        const QString frame = frameOf(id());
+        return !frame.isEmpty() && frame != framedBefore;
+      })) << "the window manager did not take the keyboard window anew; it is framed in "
+          << frameOf(id()).toStdString();
+    }
     ASSERT_TRUE(eventually([&] { return xprop(id(), "WM_STATE").contains("Normal"); }))
         << "the window manager did not map the keyboard window: " << xprop(id(), "WM_STATE").toStdString();
     const auto missing = [&] {
       std::string out;
       const QString state = xprop(id(), "_NET_WM_STATE");
-      if (!state.contains("_NET_WM_STATE_ABOVE") && !aboveMayBeLost()) out += " _NET_WM_STATE_ABOVE";
-      for (const char* s : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+      for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
         if (!state.contains(s)) out += std::string(" ") + s;
       if (!xprop(id(), "_NET_WM_WINDOW_TYPE").contains(type)) out += std::string(" _NET_WM_WINDOW_TYPE ") + type;
       return out;
@@ -161,7 +189,15 @@ class WindowManager : public ::testing::Test {
         << "managed, but missing:" << missing() << "\n  " << xprop(id(), "_NET_WM_WINDOW_TYPE").toStdString()
         << "\n  " << xprop(id(), "_NET_WM_STATE").toStdString() << "\n  "
         << (onTheScreen(id()).viewable ? "viewable" : "not viewable");
+    settled();
   }
+  // The keyboard has read what the X server sent it so far, as a keyboard
+  // whose event loop runs has: the checks above read the server, and when
+  // they hold at once the test has not let the keyboard read its events.
+  // A request sent before it had, came before the map and the activation
+  // it still owed the "Resize" style, and those undid it (fluxbox's
+  // minimize then looked missed).
+  static void settled() { QGuiApplication::sync(); }
 
   void inEachStyle(const std::function<void(const QSize&)>& check);
   // Mapped, managed as a normal window, and of `size` on the screen.
@@ -180,12 +216,8 @@ void expectOnScreenKeyboard(WId id, const char* type, const char* when) {
   EXPECT_EQ(xprop(id, "WM_WINDOW_ROLE"), "WM_WINDOW_ROLE(STRING) = \"halmoret-keyboard\"");
   EXPECT_THAT(xprop(id, "_NET_WM_WINDOW_TYPE").toStdString(), HasSubstr(type));
   const std::string state = xprop(id, "_NET_WM_STATE").toStdString();
-  for (const char* s : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) EXPECT_THAT(state, HasSubstr(s));
-  if (!aboveMayBeLost()) {
-    EXPECT_THAT(state, HasSubstr("_NET_WM_STATE_ABOVE"));
-  } else if (state.find("_NET_WM_STATE_ABOVE") == std::string::npos) {
-    std::cout << "  icewm dropped the above state (known, not mended)\n";
-  }
+  for (const char* s : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+    EXPECT_THAT(state, HasSubstr(s));
   const std::string actions = xprop(id, "_NET_WM_ALLOWED_ACTIONS").toStdString();
   for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE"})
     EXPECT_THAT(actions, Not(HasSubstr(action))) << "the window manager offers it";
@@ -214,8 +246,9 @@ TEST_F(WindowManager, KeyboardWindowStaysAnOnScreenKeyboardInEveryStyle) {
        }, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
   };
   for (const auto& row : rows) {
+    const QString frame = frameOf(id());
     row.change();
-    ASSERT_NO_FATAL_FAILURE(waitUntilManaged(row.type)) << row.when;
+    ASSERT_NO_FATAL_FAILURE(waitUntilManaged(row.type, frame)) << row.when;
     std::cout << row.when << ":\n";
     expectOnScreenKeyboard(id(), row.type, row.when);
   }
@@ -273,8 +306,9 @@ void WindowManager::inEachStyle(const std::function<void(const QSize&)>& check) 
   const QSize size = widget(window)->size();
   for (const bool tool : {false, true}) {
     SCOPED_TRACE(tool ? "after Resize" : "designed");
+    const QString frame = frameOf(id());
     if (tool) window.ToggleToolWindow();
-    waitUntilManaged(tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    waitUntilManaged(tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR", tool ? frame : QString());
     std::cout << (tool ? "after Resize: " : "designed: ") << xprop(id(), "_NET_WM_ALLOWED_ACTIONS").toStdString()
               << "\n";
     check(size);
@@ -286,11 +320,7 @@ bool WindowManager::shownAt(const QSize& size) {
   return shown.viewable && shown.size == size && xprop(id(), "WM_STATE").contains("Normal");
 }
 
-TEST_F(WindowManager, RequestsToFillTheScreenLeaveTheKeyboardAtItsSize) {
-  // Icewm, told to fill the screen, does; given the state back, it keeps
-  // the screen's size. Not mended yet: the keyboard takes the state off,
-  // its size stays.
-  if (underManager("icewm")) GTEST_SKIP() << "icewm keeps the screen's size after the keyboard refuses fullscreen";
+TEST_F(WindowManager, RequestsToFillTheScreenLeaveTheKeyboardAtItsSizeAndPlace) {
   inEachStyle([&](const QSize& size) {
     WindowManagerRequests requests;
     const struct {
@@ -300,12 +330,13 @@ TEST_F(WindowManager, RequestsToFillTheScreenLeaveTheKeyboardAtItsSize) {
                  {"maximize", [&](WId w) { requests.maximize(w); }}};
     for (const auto& fill : fills) {
       SCOPED_TRACE(fill.request);
+      const QPoint at = onTheScreen(id()).at;
       fill.send(id());
       changedWithin([&] { return !shownAt(size); });
-      EXPECT_TRUE(eventually([&] { return shownAt(size); }, 5))
-          << "size on the screen " << onTheScreen(id()).size.width() << "x" << onTheScreen(id()).size.height()
-          << ", designed " << size.width() << "x" << size.height() << "; "
-          << xprop(id(), "_NET_WM_STATE").toStdString();
+      EXPECT_TRUE(eventually([&] { return shownAt(size) && onTheScreen(id()).at == at; }, 5))
+          << "on the screen " << onTheScreen(id()).size.width() << "x" << onTheScreen(id()).size.height() << " at "
+          << onTheScreen(id()).at.x() << "," << onTheScreen(id()).at.y() << ", was " << size.width() << "x"
+          << size.height() << " at " << at.x() << "," << at.y() << "; " << xprop(id(), "_NET_WM_STATE").toStdString();
       EXPECT_THAT(xprop(id(), "_NET_WM_STATE").toStdString(),
                   AllOf(Not(HasSubstr("FULLSCREEN")), Not(HasSubstr("MAXIMIZED"))));
     }
@@ -327,16 +358,14 @@ TEST_F(WindowManager, AMinimizedKeyboardComesBackAtTheNextStepOrVisible) {
                     }}};
     for (const auto& back : returns) {
       SCOPED_TRACE(back.bringsBack);
+      settled();
       requests.minimize(id());
       const bool iconified = changedWithin([&] { return xprop(id(), "WM_STATE").contains("Iconic"); });
       std::cout << "  minimize request: " << (iconified ? "iconified" : "refused") << "\n";
       if (iconified) {
-        const bool noticed = eventually([&] { return !window.visible(); }, Answer);
-        if (iconicMayBeMissed()) {
-          if (!noticed) std::cout << "  fluxbox iconified it, and the keyboard says visible (known, not mended)\n";
-        } else {
-          EXPECT_TRUE(noticed) << "iconified, and the keyboard says visible";
-        }
+        EXPECT_TRUE(eventually([&] { return !window.visible(); }, Answer))
+            << "iconified, and the keyboard says visible: " << xprop(id(), "WM_STATE").toStdString()
+            << (onTheScreen(id()).viewable ? ", viewable" : ", not viewable");
       }
       back.call();
       EXPECT_TRUE(eventually([&] { return shownAt(size); }, 5)) << xprop(id(), "WM_STATE").toStdString();
@@ -368,20 +397,29 @@ class Cover {
 };
 
 TEST_F(WindowManager, AWindowRaisedOverTheKeyboardDoesNotCoverItAndAScanStepTakesTheFocusBack) {
-  // Fluxbox stacks a newly raised window over the keyboard's above state.
-  if (underManager("fluxbox")) GTEST_SKIP() << "fluxbox does not keep an above window over one raised later";
   for (const bool tool : {false, true}) {
     SCOPED_TRACE(tool ? "tool window" : "designed");
+    const QString frame = frameOf(id());
     if (tool) window.ToggleToolWindow();
-    ASSERT_NO_FATAL_FAILURE(waitUntilManaged(tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR"));
+    ASSERT_NO_FATAL_FAILURE(waitUntilManaged(tool ? "_NET_WM_WINDOW_TYPE_UTILITY" : "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                                             tool ? frame : QString()));
     const Cover cover(QCoreApplication::applicationFilePath());
     ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
         << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
-    // Bottom to top: the keyboard stays above the window raised last.
+    // The keyboard's frame stays above the frame of the window raised last,
+    // as the X server stacks them: fluxbox's _NET_CLIENT_LIST_STACKING lists
+    // the keyboard below the other window while it stacks it above.
+    const auto stacking = [&] {
+      return "keyboard framed in " + frameOf(id()).toStdString() + ", the other window in " +
+             frameOf(cover.id().toULong(nullptr, 0)).toStdString() + "; stacked top first:\n" +
+             run("xwininfo", {"-root", "-children"}).toStdString();
+    };
     EXPECT_TRUE(eventually([&] {
-      const QString stacking = rootProperty("_NET_CLIENT_LIST_STACKING");
-      return stacking.indexOf(hex(id())) > stacking.indexOf(cover.id());
-    })) << rootProperty("_NET_CLIENT_LIST_STACKING").toStdString() << "\n"
+      const QString keyboard = frameOf(id()), other = frameOf(cover.id().toULong(nullptr, 0));
+      const QStringList top = topLevelsTopFirst();
+      return !keyboard.isEmpty() && !other.isEmpty() && top.indexOf(keyboard) >= 0 &&
+             top.indexOf(keyboard) < top.indexOf(other);
+    })) << stacking() << "\n"
         << xprop(id(), "_NET_WM_STATE").toStdString();
     EXPECT_TRUE(eventually([&] { return onScreenOverFrame(window, "frmAction1") == kDesignFrame; }))
         << "the keyboard is covered: the screen shows " << onScreenOverFrame(window, "frmAction1").name().toStdString();
