@@ -53,6 +53,26 @@ export HOME=$work/home
 unset HALMORET_REGISTRY XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
 
 failed=0
+fail() {
+  echo "FAILED (exit status $1): $2"
+  failed=1
+}
+
+# Interactive sessions in a row run side by side, each for its three
+# seconds; the next other command waits for them.
+sessions=()
+session_commands=()
+settle_sessions() {
+  local i status
+  for i in "${!sessions[@]}"; do
+    wait "${sessions[$i]}"
+    status=$?
+    [ $status -eq 124 ] || [ $status -eq 0 ] || fail $status "${session_commands[$i]}"
+  done
+  sessions=()
+  session_commands=()
+}
+
 for command in "${commands[@]}"; do
   reason=""
   for row in "${skipped[@]}"; do
@@ -64,16 +84,15 @@ for command in "${commands[@]}"; do
   fi
   echo "RUN: $command"
   if [[ $command =~ $interactive && ! $command =~ $not_interactive ]]; then
-    timeout 3 bash -c "$command"
-    status=$?
-    [ $status -eq 124 ] && status=0
-  else
-    eval "$command"
-    status=$?
+    timeout 3 bash -c "$command" &
+    sessions+=($!)
+    session_commands+=("$command")
+    continue
   fi
-  if [ $status -ne 0 ]; then
-    echo "FAILED (exit status $status): $command"
-    failed=1
-  fi
+  settle_sessions
+  eval "$command"
+  status=$?
+  [ $status -eq 0 ] || fail $status "$command"
 done
+settle_sessions
 exit $failed
