@@ -10,10 +10,12 @@
 #include <QRect>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,9 @@ struct Atoms {
     return {found[0], found[1], found[2], found[3], found[4],  found[5],
             found[6], found[7], found[8], found[9], found[10], found[11]};
   }
+
+  // The states the keyboard holds in every style.
+  std::array<xcb_atom_t, 3> keyboardStates() const { return {above, skipTaskbar, skipPager}; }
 };
 
 // Motif's window-manager hints: the functions a manager may offer for the
@@ -72,7 +77,7 @@ constexpr MotifHints KeyboardMotifHints{MotifFunctions | MotifDecorations, Motif
                                         MotifDecorBorder | MotifDecorTitle | MotifDecorMenu, 0, 0};
 
 void setAtoms(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-              std::initializer_list<xcb_atom_t> values) {
+              std::span<const xcb_atom_t> values) {
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(values.size()), std::data(values));
 }
@@ -89,15 +94,15 @@ void describeToX11(QWidget& widget, const Form::Impl& form, xcb_connection_t* co
   const std::string wmClass = form.keyboardResource + '\0' + form.caption + '\0';
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                       static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
-  setAtoms(connection, window, atoms.state, {atoms.above, atoms.skipTaskbar, atoms.skipPager});
+  setAtoms(connection, window, atoms.state, atoms.keyboardStates());
   // A toolbar: managers offer no minimize or maximize for it. The tool
   // window of the "Resize" style is a utility window too, for managers that
   // know no toolbar; those that know both take the first (openbox offers
   // minimize to a utility window).
   if (widget.windowType() == Qt::Tool)
-    setAtoms(connection, window, atoms.windowType, {atoms.toolbar, atoms.utility});
+    setAtoms(connection, window, atoms.windowType, std::array{atoms.toolbar, atoms.utility});
   else
-    setAtoms(connection, window, atoms.windowType, {atoms.toolbar});
+    setAtoms(connection, window, atoms.windowType, std::array{atoms.toolbar});
   // Qt's own Motif hints allow resizing; these replace them.
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.motifHints, atoms.motifHints, 32,
                       sizeof(MotifHints) / 4, &KeyboardMotifHints);
@@ -167,7 +172,8 @@ bool unmapped(const QWidget& widget, xcb_connection_t* connection) {
 
 // The states of the window as the manager holds them (_NET_WM_STATE).
 struct HeldStates {
-  bool fullscreen = false, maximized = false, above = false, skipTaskbar = false, skipPager = false;
+  bool fullscreen = false, maximized = false;
+  std::vector<xcb_atom_t> missing;  // of the keyboard's own states
 };
 
 std::vector<xcb_atom_t> stateAtoms(const QWidget& widget, xcb_connection_t* connection, const Atoms& atoms) {
@@ -185,8 +191,10 @@ std::vector<xcb_atom_t> stateAtoms(const QWidget& widget, xcb_connection_t* conn
 HeldStates heldStates(const QWidget& widget, xcb_connection_t* connection, const Atoms& atoms) {
   const std::vector<xcb_atom_t> states = stateAtoms(widget, connection, atoms);
   const auto has = [&](xcb_atom_t atom) { return std::find(states.begin(), states.end(), atom) != states.end(); };
-  return {has(atoms.fullscreen), has(atoms.maximizedVert) || has(atoms.maximizedHorz), has(atoms.above),
-          has(atoms.skipTaskbar), has(atoms.skipPager)};
+  HeldStates held{has(atoms.fullscreen), has(atoms.maximizedVert) || has(atoms.maximizedHorz), {}};
+  for (const xcb_atom_t own : atoms.keyboardStates())
+    if (!has(own)) held.missing.push_back(own);
+  return held;
 }
 
 // A manager that took the window again before the keyboard read the notice
@@ -198,7 +206,7 @@ HeldStates heldStates(const QWidget& widget, xcb_connection_t* connection, const
 void addMissingKeyboardStates(const QWidget& widget, xcb_connection_t* connection, const Atoms& atoms) {
   std::vector<xcb_atom_t> states = stateAtoms(widget, connection, atoms);
   const std::size_t held = states.size();
-  for (const xcb_atom_t own : {atoms.above, atoms.skipTaskbar, atoms.skipPager})
+  for (const xcb_atom_t own : atoms.keyboardStates())
     if (std::find(states.begin(), states.end(), own) == states.end()) states.push_back(own);
   if (states.size() != held)
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(widget.winId()), atoms.state,
@@ -249,10 +257,7 @@ bool refuseFillingTheScreen(QWidget& widget, xcb_connection_t* connection, const
 // addMissingKeyboardStates), or dropped one since.
 void reassertKeyboardStates(QWidget& widget, xcb_connection_t* connection, const Atoms& atoms,
                             const HeldStates& held) {
-  std::vector<xcb_atom_t> missing;
-  if (!held.above) missing.push_back(atoms.above);
-  if (!held.skipTaskbar) missing.push_back(atoms.skipTaskbar);
-  if (!held.skipPager) missing.push_back(atoms.skipPager);
+  const std::vector<xcb_atom_t>& missing = held.missing;
   // Two states to a message, as EWMH has it.
   for (std::size_t i = 0; i < missing.size(); i += 2)
     changeStates(connection, static_cast<xcb_window_t>(widget.winId()), atoms, StateChange::Add, missing[i],
@@ -289,8 +294,6 @@ void askForPlace(const QWidget& widget, xcb_connection_t* connection, const QRec
                        values);
   xcb_flush(connection);
 }
-
-bool holdsKeyboardStates(const HeldStates& held) { return held.above && held.skipTaskbar && held.skipPager; }
 
 // Writes the window's description before each map, settles it once the
 // window manager says it has the window (it sets WM_STATE on it, and Qt,
@@ -363,7 +366,7 @@ class KeyboardPresenter final : public QObject, public QAbstractNativeEventFilte
     }
     // Once per change the manager makes: a manager that will not hold a
     // state is not asked over and over.
-    if (holdsKeyboardStates(held)) {
+    if (held.missing.empty()) {
       reasserted_ = false;
     } else if (!reasserted_ && managerState(widget_, connection, atoms(connection))) {
       reasserted_ = true;
