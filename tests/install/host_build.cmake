@@ -29,7 +29,10 @@ function(build_project source build)
   file(REMOVE_RECURSE ${build})
   run(${CMAKE_COMMAND} -S ${source} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE} ${ARGN})
-  run(${CMAKE_COMMAND} --build ${build} -j4)
+  # The build tool's own parallelism (ninja: a job per core and two more), at
+  # a low priority: the tests that run beside it and wait on a real clock
+  # (an X server, a scan interval) keep their share of the machine.
+  run(nice -n 10 ${CMAKE_COMMAND} --build ${build} --parallel)
 endfunction()
 
 # check_found_in_prefix(BUILD): find_package in the project built in BUILD
