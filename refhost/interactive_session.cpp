@@ -27,6 +27,7 @@
 #include "refhost/host_words.h"
 #include "refhost/settings_file.h"
 #include "refhost/speech.h"
+#include "refhost/x11_server_time.h"
 
 namespace halmoret::refhost {
 
@@ -243,6 +244,9 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
             std::cerr << "halmoret-host: " << line << std::endl;
             window.add(line);
           });
+    // Until a key event comes, a reading of the X server's clock stands for one.
+    if (!fromDevice)
+      if (const std::optional<std::uint64_t> stamp = x11ServerTime()) eventClock.observe(*stamp, now());
     act(scanner.start(now()));
   }
 }

@@ -1,5 +1,6 @@
-// Switch events' own times on the host's clock: the fastest event fixes the
-// offset, a late one keeps its moment, a clock set again is followed.
+// Switch events' own times on the host's clock: the fastest event (or a
+// reading of the clock) fixes the offset, a late one keeps its moment, a
+// clock set again is followed.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,15 @@ TEST(EventClock, APressHandledLateKeepsTheMomentItHappened) {
   };
   EventClock clock;
   for (const Step& s : steps) EXPECT_EQ(clock.toHost(s.stamp, s.now), s.expected) << "stamp " << s.stamp;
+}
+
+TEST(EventClock, TheFirstPressKeepsItsMomentOnceTheClockWasRead) {
+  EventClock unread;
+  EventClock read;
+  read.observe(5000, 100);  // the window system's clock, read as the session starts
+  // The session's first press, handled 30 ms after it happened.
+  EXPECT_EQ(unread.toHost(6200, 1330), 1330);
+  EXPECT_EQ(read.toHost(6200, 1330), 1300);
 }
 
 }  // namespace
