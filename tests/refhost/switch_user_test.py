@@ -3,13 +3,20 @@
 presses at set moments against the highlight read back from the screen, and
 what the host's hub and sentence component heard (its standard output).
 
-    switch_user_test.py HOST [--latency N]
+    switch_user_test.py HOST                 every case, side by side
+    switch_user_test.py HOST --case NAME     one case, on the X server of DISPLAY
+    switch_user_test.py HOST --latency N
 
-Each case starts a host of its own. With --latency it measures instead the
-time from an XTest press to the host's VKPressed line, N presses, and prints
-the median and the 99th percentile. Exit 77 (skipped) without python3-xlib.
+Each case runs on an Xvfb under openbox of its own, with a host of its own:
+the cases wait on the scan's real interval, so they run at once, not one
+after the other. With --latency it measures instead the time from an XTest
+press to the host's VKPressed line, N presses, and prints the median and the
+99th percentile (on the X server of DISPLAY). Exit 77 (skipped) without
+python3-xlib, Xvfb or openbox.
 """
 import os, struct, subprocess, sys, tempfile, threading, time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 try:
     from Xlib import X, XK, display
@@ -84,11 +91,16 @@ class Screen:
         """The moment the screen shows `wanted` (a tuple of four), newly or
         already (the group step repeats without a change on the screen)."""
         end = time.time() + timeout
+        looked = time.time()
         before = None if not newly else self.lit()
         while time.time() < end:
+            last_look, looked = looked, time.time()
             now = self.lit()
             if now == wanted and before != wanted:
-                return time.time()
+                seen = time.time()
+                # The change came between the two looks: how sure the moment is.
+                self.uncertainty = seen - last_look
+                return seen
             before = now
             time.sleep(0.0005)
         raise SystemExit("the screen never showed %s" % (wanted,))
@@ -100,9 +112,12 @@ class Switch:
         self.code = self.d.keysym_to_keycode(XK.string_to_keysym("space"))
 
     def key(self, down):
+        # The moment before it is sent: on a loaded machine the host may hear
+        # the press, and answer, before the round trip comes back here.
+        t = time.time()
         xtest.fake_input(self.d, X.KeyPress if down else X.KeyRelease, self.code)
         self.d.sync()
-        return time.time()
+        return t
 
     def press(self, hold):
         t = self.key(True)
@@ -136,22 +151,19 @@ class PipeDevice:
 
 
 ONE, TWO, GROUP = (True, False, False, False), (False, True, False, False), (True, True, True, True)
-failures = []
 
 
-def case(name, host_path, args, body, device=False):
+def run_case(host_path, args, body, device=False):
+    """The case's problem, or None."""
     with tempfile.TemporaryDirectory(prefix="hm-sw-") as work:
         pipe = PipeDevice(work) if device else None
         host = Host(host_path, args + (["--switch-device", pipe.path] if pipe else []), work)
         try:
             screen = Screen()
             screen.keyboard()
-            problem = body(host, screen, Switch()) if not pipe else body(host, screen, Switch(), pipe)
+            return body(host, screen, Switch()) if not pipe else body(host, screen, Switch(), pipe)
         finally:
             host.stop()
-    print("%-55s %s" % (name, problem or "ok"))
-    if problem:
-        failures.append(name)
 
 
 def count(host, method, since, expected, settle=1.0):
@@ -176,10 +188,17 @@ def two_presses_30ms(host, screen, sw):
 
 
 def press_2ms_before_key_one_leaves(host, screen, sw):
-    shown = screen.wait(ONE)
-    time.sleep(max(0, shown + INTERVAL - 0.002 - time.time()))
-    down = sw.press(0.05)
-    return count(host, "Communicate", down, 1) or count(host, "VKPressed", down, 1, settle=0)
+    # On a loaded machine this process may see key One late or wake late: such
+    # a round would press at another moment than the one it claims, so it
+    # presses nothing and waits for key One's next round.
+    for _ in range(5):
+        shown = screen.wait(ONE)
+        moment = shown + INTERVAL - 0.002
+        time.sleep(max(0, moment - time.time()))
+        if screen.uncertainty <= 0.003 and time.time() - moment <= 0.001:
+            down = sw.press(0.05)
+            return count(host, "Communicate", down, 1) or count(host, "VKPressed", down, 1, settle=0)
+    return "in 5 rounds this test never saw key One or woke within 3 ms of the moment"
 
 
 def bounce_after_choosing_the_group(host, screen, sw):
@@ -237,22 +256,54 @@ def latency(host_path, n, through_device):
         "the switch device" if through_device else "the window system", len(delays), delays[len(delays) // 2], p99))
 
 
+# Each case: its name, the host's arguments, the body, whether the switch is a device.
+CASES = [
+    ("held 3 s: one selection", [], hold_3s, False),
+    ("two presses 30 ms apart: one selection", [], two_presses_30ms, False),
+    ("a press 2 ms before key One leaves: key One", [], press_2ms_before_key_one_leaves, False),
+    ("a bounce after choosing the group: nothing sent", ["--mode", "group"], bounce_after_choosing_the_group, False),
+    ("activate: the keyboard has the focus at start", ["--mode", "activate"], activate_has_the_focus_at_start, False),
+    ("spaces typed beside a device switch: nothing selected", [], spaces_typed_beside_a_device_switch, True),
+]
+SKIPPED = 77
+
+
+def run_all(host_path):
+    """Every case in a process of its own, on an X server and window manager
+    of its own, all at once; each prints its verdict line."""
+    wrap = [os.path.join(HERE, "..", "window", "run_under_xvfb.sh"),
+            os.path.join(HERE, "..", "desktop", "with_window_manager.sh"), "openbox"]
+    children = [(name, subprocess.Popen(wrap + [sys.executable, os.path.abspath(__file__), host_path, "--case", name],
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
+                for name, *_ in CASES]
+    failed = skipped = 0
+    for name, child in children:
+        out, _ = child.communicate()
+        if child.returncode == SKIPPED:
+            skipped += 1
+        elif child.returncode != 0:
+            failed += 1
+        verdict = [line for line in out.splitlines() if line.startswith(name)]
+        print("\n".join(verdict) if child.returncode in (0, 1) and verdict else
+              "%-55s exit status %d:\n%s" % (name, child.returncode, out.rstrip()))
+    if skipped:
+        print("SKIPPED: %d of the %d cases could not start their X server or window manager" % (skipped, len(CASES)))
+    return 1 if failed else SKIPPED if skipped else 0
+
+
 def main():
     host_path = sys.argv[1]
     if "--latency" in sys.argv:
         for through_device in (False, True):
             latency(host_path, int(sys.argv[sys.argv.index("--latency") + 1]), through_device)
         return 0
-    case("held 3 s: one selection", host_path, [], hold_3s)
-    case("two presses 30 ms apart: one selection", host_path, [], two_presses_30ms)
-    case("a press 2 ms before key One leaves: key One", host_path, [], press_2ms_before_key_one_leaves)
-    case("a bounce after choosing the group: nothing sent", host_path, ["--mode", "group"],
-         bounce_after_choosing_the_group)
-    case("activate: the keyboard has the focus at start", host_path, ["--mode", "activate"],
-         activate_has_the_focus_at_start)
-    case("spaces typed beside a device switch: nothing selected", host_path, [],
-         spaces_typed_beside_a_device_switch, device=True)
-    return 1 if failures else 0
+    if "--case" not in sys.argv:
+        return run_all(host_path)
+    name = sys.argv[sys.argv.index("--case") + 1]
+    [(args, body, device)] = [(a, b, d) for n, a, b, d in CASES if n == name]
+    problem = run_case(host_path, args, body, device)
+    print("%-55s %s" % (name, problem or "ok"))
+    return 1 if problem else 0
 
 
 if __name__ == "__main__":
