@@ -185,6 +185,7 @@ void Form::Impl::reactivate() {
   const QWidget* current = widget->focusWidget();
   if (!current || !current->isVisible()) widget->setFocus(Qt::ActiveWindowFocusReason);
   widget->activateWindow();
+  askForFocusForTheUser(*widget);
   // At once, as the caller expects the focus to be there when the call
   // returns; the window system's activation follows later.
   QApplication::setActiveWindow(widget);

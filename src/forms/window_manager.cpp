@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "forms/form_p.h"
@@ -114,26 +116,31 @@ xcb_connection_t* connectionOf(const QWidget& widget) {
   return x11 && widget.isVisible() ? x11->connection() : nullptr;
 }
 
-// Asks the window manager to add (or remove) one or two states of a window it
-// manages, as EWMH has clients do for a mapped window.
-enum class StateChange : std::uint32_t { Remove = 0, Add = 1 };
-void changeStates(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms, StateChange change,
-                  xcb_atom_t first, xcb_atom_t second = XCB_ATOM_NONE) {
+// A request about a window to its window manager: a client message of
+// `type` sent to the root window, as EWMH has clients send them.
+void askManager(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                std::initializer_list<std::uint32_t> data) {
   xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
   if (!tree) return;
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
   message.window = window;
-  message.type = atoms.state;
-  message.data.data32[0] = static_cast<std::uint32_t>(change);
-  message.data.data32[1] = first;
-  message.data.data32[2] = second;
-  message.data.data32[3] = 1;  // from an application
+  message.type = type;
+  std::copy(data.begin(), data.end(), message.data.data32);
   xcb_send_event(connection, 0, tree->root,
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));
   std::free(tree);
+}
+
+// Asks the window manager to add (or remove) one or two states of a window it
+// manages, as EWMH has clients do for a mapped window.
+enum class StateChange : std::uint32_t { Remove = 0, Add = 1 };
+constexpr std::uint32_t FromAnApplication = 1, FromAPager = 2;
+void changeStates(xcb_connection_t* connection, xcb_window_t window, const Atoms& atoms, StateChange change,
+                  xcb_atom_t first, xcb_atom_t second = XCB_ATOM_NONE) {
+  askManager(connection, window, atoms.state, {static_cast<std::uint32_t>(change), first, second, FromAnApplication});
 }
 
 // Once the window manager has the mapped window, the states again: the
@@ -401,6 +408,19 @@ bool holdsFocus(const QWidget& widget) {
     return window && window->isActive();
   }
   return x11HoldsFocus(widget, connection);
+}
+
+void askForFocusForTheUser(const QWidget& widget) {
+  xcb_connection_t* connection = connectionOf(widget);
+  if (!connection) return;
+  constexpr std::string_view Name = "_NET_ACTIVE_WINDOW";
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(Name.size()), Name.data()), nullptr);
+  if (!reply) return;
+  askManager(connection, static_cast<xcb_window_t>(widget.winId()), reply->atom,
+             {FromAPager, XCB_CURRENT_TIME, XCB_NONE});
+  std::free(reply);
+  xcb_flush(connection);
 }
 
 void mapAgain(const QWidget& widget) {

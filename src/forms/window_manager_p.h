@@ -19,6 +19,13 @@ void presentAsKeyboard(Form::Impl& form);
 // Asks the window manager to show a window it holds iconic again (X11).
 void mapAgain(const QWidget& widget);
 
+// Asks the window manager (X11) to give the window the focus, as a pager
+// asks it for the user. Qt's own request carries the time of the last event
+// Qt read: when another window has taken the focus since, a manager that
+// keeps windows from stealing the focus refuses it (icewm and openbox did,
+// at the scan step after another window came up on a loaded machine).
+void askForFocusForTheUser(const QWidget& widget);
+
 // Whether the window system has given the window the focus. Qt's active
 // window is not enough: Qt also holds what it was told by the kit, and on
 // X11 it learns of a focus lost to another window only some time later.
