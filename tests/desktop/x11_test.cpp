@@ -34,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -53,15 +54,23 @@ constexpr core::Colour kPale = 0x00F0F0F0;
 constexpr core::Colour kStrong = 0x000000C0;
 const QColor kDesignFrame(0xFF, 0xC0, 0xC0);
 
-// Output of an X client, "" when it fails.
-QString run(const QString& program, const QStringList& arguments) {
+// Output of an X client; nullopt, with its error output in `error`, when it fails.
+std::optional<QString> tryRun(const QString& program, const QStringList& arguments, std::string* error = nullptr) {
   QProcess p;
   p.start(program, arguments);
   if (!p.waitForFinished(10000) || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-    return {};
+    if (error) *error = p.readAllStandardError().toStdString();
+    return std::nullopt;
   }
   return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// Output of an X client, "" when it fails (a failure of the test).
+QString run(const QString& program, const QStringList& arguments) {
+  std::string error;
+  if (const std::optional<QString> out = tryRun(program, arguments, &error)) return *out;
+  ADD_FAILURE() << program.toStdString() << " failed: " << error;
+  return {};
 }
 
 QString xprop(WId window, const char* property) {
@@ -110,12 +119,14 @@ QString hex(WId window) { return "0x" + QString::number(window, 16); }
 
 // The window the manager frames the window in, the child of the root window
 // that holds it: a new one each time the manager takes the window anew; ""
-// while it frames it in none.
+// while it frames it in none (or the frame climbed through is destroyed
+// meanwhile, as the manager takes the window anew).
 QString frameOf(WId id) {
   const QRegularExpression parentLine("Parent window id: (0x[0-9a-f]+)( \\(the root window\\))?");
   QString window = hex(id), frame;
   for (int depth = 0; depth < 8; ++depth) {
-    const QRegularExpressionMatch parent = parentLine.match(run("xwininfo", {"-children", "-id", window}));
+    const QRegularExpressionMatch parent =
+        parentLine.match(tryRun("xwininfo", {"-children", "-id", window}).value_or(QString()));
     if (!parent.hasMatch() || !parent.captured(2).isEmpty()) return frame;
     frame = window = parent.captured(1);
   }
@@ -430,6 +441,17 @@ TEST_F(WindowManager, AWindowRaisedOverTheKeyboardDoesNotCoverItAndAScanStepTake
   }
 }
 
+// The X input focus, asked on a connection of the test's own: the
+// keyboard's event loop does not run meanwhile.
+xcb_window_t inputFocus() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const xcb_window_t focus = reply ? reply->focus : xcb_window_t{XCB_NONE};
+  std::free(reply);
+  xcb_disconnect(c);
+  return focus;
+}
+
 // Qt takes the window for the active one until 400 ms after the window
 // system took the focus away: a scan step in that time must still ask the
 // window system and take the focus back.
@@ -441,22 +463,14 @@ TEST_F(WindowManager, AScanStepJustAfterAnotherWindowTookTheFocusTakesItBack) {
   window.setFocus();  // a step while it holds the focus
   QTest::qWait(50);
   const Cover cover(QCoreApplication::applicationFilePath());
-  ASSERT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id()); }))
-      << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  // The manager names the cover active before the X server has moved the
+  // focus: a step in between rightly finds the focus still the keyboard's.
+  ASSERT_TRUE(eventually([&] {
+    return inputFocus() != id() && rootProperty("_NET_ACTIVE_WINDOW").endsWith(cover.id());
+  })) << "the covering window did not become active: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
   window.setFocus();  // the next step
   EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
       << "the covering window kept the focus: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
-}
-
-// The X input focus, asked on a connection of the test's own: the
-// keyboard's event loop does not run meanwhile.
-xcb_window_t inputFocus() {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-  const xcb_window_t focus = reply ? reply->focus : xcb_window_t{XCB_NONE};
-  std::free(reply);
-  xcb_disconnect(c);
-  return focus;
 }
 
 // Qt knows nothing of a focus lost until its event loop has read the window
@@ -476,6 +490,9 @@ TEST_F(WindowManager, AScanStepBeforeTheEventLoopHeardOfTheFocusLossTakesItBack)
   }
   ASSERT_TRUE(taken) << "the covering window did not take the focus: "
                      << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
+  // A step comes milliseconds after the focus left, not microseconds: by
+  // then the server has written its notice to the keyboard's connection too.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   window.setFocus();  // the next step, the event loop not run since
   EXPECT_TRUE(eventually([&] { return rootProperty("_NET_ACTIVE_WINDOW").endsWith(hex(id())); }, Answer))
       << "the covering window kept the focus: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
