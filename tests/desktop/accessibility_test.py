@@ -139,7 +139,6 @@ def check_tree(window):
 
 
 def main():
-    host = Host(sys.argv[1])
     events = []
 
     def heard(event):
@@ -163,6 +162,10 @@ def main():
     pyatspi.Registry.registerEventListener(heard, "object:state-changed:selected", "object:state-changed:focused")
     pyatspi.Registry.registerEventListener(described, "object:property-change:accessible-description")
     pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
+    # Qt's bridge sends only the events some client listens to: it reads the
+    # registry's list as it starts, and hears of later listeners by a signal
+    # it may not yet be connected to. So the listeners come first.
+    host = Host(sys.argv[1])
 
     host.run("create kb Halmoret.Scannable")
     host.run("wait 1300")
