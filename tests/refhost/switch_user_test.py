@@ -106,7 +106,17 @@ class Screen:
         raise SystemExit("the screen never showed %s" % (wanted,))
 
 
-class Switch:
+class Presser:
+    """A switch: key(down) sends one edge and returns its moment."""
+
+    def press(self, hold):
+        t = self.key(True)
+        time.sleep(hold)
+        self.key(False)
+        return t
+
+
+class Switch(Presser):
     def __init__(self):
         self.d = display.Display()
         self.code = self.d.keysym_to_keycode(XK.string_to_keysym("space"))
@@ -119,17 +129,11 @@ class Switch:
         self.d.sync()
         return t
 
-    def press(self, hold):
-        t = self.key(True)
-        time.sleep(hold)
-        self.key(False)
-        return t
-
 
 KEY_SPACE = 57
 
 
-class PipeDevice:
+class PipeDevice(Presser):
     """A switch device as the kernel writes one: input_event records, here
     into a FIFO that the host reads as its --switch-device."""
 
@@ -141,12 +145,6 @@ class PipeDevice:
     def key(self, down):
         t = time.time()
         os.write(self.fd, struct.pack("llHHi", int(t), int((t % 1) * 1e6), 1, KEY_SPACE, 1 if down else 0))
-        return t
-
-    def press(self, hold):
-        t = self.key(True)
-        time.sleep(hold)
-        self.key(False)
         return t
 
 
