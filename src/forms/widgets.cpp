@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextOption>
@@ -52,19 +53,33 @@ void FrameWidget::setColour(Colour colour) {
   repaintIfChanged();
 }
 
+namespace {
+std::vector<QPointer<FrameWidget>>& framesToRecheck() {
+  static std::vector<QPointer<FrameWidget>> frames;
+  return frames;
+}
+}  // namespace
+
 void FrameWidget::repaintIfChanged() {
   if (recheckPending_ || colour_ == shown_) return;
   // A scan step clears every frame and paints one again, so a frame may end
   // the step in the colour it started with: whether it needs painting is
-  // decided after the step, at the next pass of the event loop.
+  // decided after the step, at the next pass of the event loop. One call is
+  // posted for all the frames a step changes: each post wakes the loop.
   recheckPending_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        recheckPending_ = false;
-        if (colour_ != shown_) update();
-      },
-      Qt::QueuedConnection);
+  std::vector<QPointer<FrameWidget>>& pending = framesToRecheck();
+  pending.emplace_back(this);
+  if (pending.size() == 1) QMetaObject::invokeMethod(qApp, &FrameWidget::recheckPendingFrames, Qt::QueuedConnection);
+}
+
+void FrameWidget::recheckPendingFrames() {
+  std::vector<QPointer<FrameWidget>> frames;
+  frames.swap(framesToRecheck());
+  for (const QPointer<FrameWidget>& frame : frames) {
+    if (!frame) continue;
+    frame->recheckPending_ = false;
+    if (frame->colour_ != frame->shown_) frame->update();
+  }
 }
 
 void FrameWidget::showEvent(QShowEvent*) {

@@ -45,6 +45,9 @@ class FrameWidget final : public QWidget {
 
  private:
   void repaintIfChanged();
+  // The frames whose colour changed since the last pass of the event loop,
+  // repainted if it still differs from what they show.
+  static void recheckPendingFrames();
 
   QColor colour_;
   QColor shown_;  // the one colour the whole frame shows; invalid if two
