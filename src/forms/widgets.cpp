@@ -54,10 +54,18 @@ void FrameWidget::setColour(Colour colour) {
 }
 
 namespace {
-std::vector<QPointer<FrameWidget>>& framesToRecheck() {
-  static std::vector<QPointer<FrameWidget>> frames;
-  return frames;
-}
+// The frames waiting for the check, held by the application: a call posted
+// and never run, as the application closed, goes with them.
+class FramesToRecheck final : public QObject {
+ public:
+  using QObject::QObject;
+  static FramesToRecheck& ofTheApplication() {
+    static QPointer<FramesToRecheck> current;
+    if (!current) current = new FramesToRecheck(qApp);
+    return *current;
+  }
+  std::vector<QPointer<FrameWidget>> frames;
+};
 }  // namespace
 
 void FrameWidget::repaintIfChanged() {
@@ -67,14 +75,15 @@ void FrameWidget::repaintIfChanged() {
   // decided after the step, at the next pass of the event loop. One call is
   // posted for all the frames a step changes: each post wakes the loop.
   recheckPending_ = true;
-  std::vector<QPointer<FrameWidget>>& pending = framesToRecheck();
-  pending.emplace_back(this);
-  if (pending.size() == 1) QMetaObject::invokeMethod(qApp, &FrameWidget::recheckPendingFrames, Qt::QueuedConnection);
+  FramesToRecheck& pending = FramesToRecheck::ofTheApplication();
+  pending.frames.emplace_back(this);
+  if (pending.frames.size() == 1)
+    QMetaObject::invokeMethod(&pending, &FrameWidget::recheckPendingFrames, Qt::QueuedConnection);
 }
 
 void FrameWidget::recheckPendingFrames() {
   std::vector<QPointer<FrameWidget>> frames;
-  frames.swap(framesToRecheck());
+  frames.swap(FramesToRecheck::ofTheApplication().frames);
   for (const QPointer<FrameWidget>& frame : frames) {
     if (!frame) continue;
     frame->recheckPending_ = false;

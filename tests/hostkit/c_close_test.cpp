@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <QMetaObject>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +23,7 @@
 #include "components/classes.h"
 #include <halmoret/forms/application_c.h>
 #include "forms/form.h"
+#include "forms/qt_access_p.h"
 #include "forms_testing/scripted_input.h"
 #include <halmoret/hostkit/host_kit_c.h>
 
@@ -178,6 +182,43 @@ TEST(ApplicationFromAnotherThread, FailsWithTheThreadErrorAndLeavesItOpen) {
   EXPECT_EQ(kit, nullptr);
   EXPECT_EQ(halmoret_run_event_loop(0), 0) << halmoret_error_text();
   halmoret_application_close();
+}
+
+// Whether a frame's colour needs painting is decided at the next pass of the
+// event loop. An application closed before that pass must leave the frames
+// of the next one to be painted as ever.
+TEST(CloseWithAFrameCheckPending, TheNextApplicationsFramesStillRepaint) {
+  class PaintCounter final : public QObject {
+   public:
+    int paints = 0;
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+  CommandLine commandLine;
+  for (const bool closeBeforeTheCheck : {true, false}) {
+    SCOPED_TRACE(closeBeforeTheCheck ? "the application closed with the check pending" : "the next application");
+    ASSERT_EQ(commandLine.open(), 0) << halmoret_error_text();
+    auto form = std::make_unique<forms::Form>("frmTest", "Test", forms::border::FixedDialog, 3240, 1905);
+    forms::Frame& frame = form->addFrame("frmBack", {120, 0, 1455, 855}, 0x00C0C0FF);
+    form->show();
+    EXPECT_EQ(halmoret_run_event_loop(50), 0) << halmoret_error_text();
+    PaintCounter counter;
+    forms::widgetOf(*form, "frmBack")->installEventFilter(&counter);
+    frame.setBackColor(0x00FF0000);
+    if (closeBeforeTheCheck) {
+      form.reset();
+      halmoret_application_close();
+      continue;
+    }
+    EXPECT_EQ(halmoret_run_event_loop(50), 0) << halmoret_error_text();
+    EXPECT_GT(counter.paints, 0) << "the frame's new colour was never painted";
+    form.reset();
+    halmoret_application_close();
+  }
 }
 
 }  // namespace
