@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/events.h>
@@ -130,6 +132,31 @@ TEST(Invoke, BadCallsComeBackAsErrors) {
     EXPECT_EQ(r.error().number(), c.number);
     EXPECT_EQ(r.error().description(), c.text);
   }
+}
+
+// An object whose member calls itself until the runtime refuses: exactly
+// MaxNestedCalls calls run, and the one deeper fails with 28.
+TEST(Invoke, CallsNestExactlyAsDeepAsTheLimitSays) {
+  static const InterfaceInfo info{"_Deep", "{11111111-2222-3333-4444-777777777777}", {{"Again", {}}}};
+  struct Deep : Object {
+    Deep() {
+      implement(info, {{"Again", [this](Args&) {
+                          ++calls;
+                          if (calls > 1000) return Variant();  // the test's own bound, should there be no limit
+                          Result<Variant> inner = invoke("Again", {});
+                          if (!inner && !refusal) refusal = inner.error();
+                          return Variant();
+                        }}});
+    }
+    int calls = 0;
+    std::optional<Error> refusal;
+  };
+  const auto deep = std::make_shared<Deep>();
+  ASSERT_TRUE(deep->invoke("Again", {}).ok());
+  EXPECT_EQ(deep->calls, MaxNestedCalls);
+  ASSERT_TRUE(deep->refusal);
+  EXPECT_EQ(deep->refusal->number(), errc::OutOfStack);
+  EXPECT_EQ(deep->refusal->description(), "Out of stack space: calls into objects are nested more than 64 deep");
 }
 
 TEST(Invoke, PlainNamesTryTheDefaultInterfaceFirst) {
