@@ -101,7 +101,12 @@ void Scannable::frmObj_Navigate(std::int16_t KeyCode) {
     frmObj_Pressed();
 }
 
-void Scannable::frmObj_Pressed() { host::VKPressed(strClassID); }
+// Needs no window, even after CloseVK; but a window unloaded with the
+// application fails the press as it fails every other member.
+void Scannable::frmObj_Pressed() {
+  if (frmObj && frmObj->closed()) throw core::windowClosed();
+  host::VKPressed(strClassID);
+}
 
 void Scannable::frmObj_GoNextVK() {
   host::Hub hub;

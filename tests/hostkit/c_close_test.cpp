@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <QMetaObject>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -95,8 +96,12 @@ TEST_P(CloseInsideACallback, EndsCleanlyAndLaterCallsFail) {
     ASSERT_NE(form, nullptr);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [form] { forms::click(*form, "cmdAction1"); }, Qt::QueuedConnection);
-    // Returns as soon as the application is closed, not after a minute.
-    EXPECT_EQ(halmoret_run_event_loop(60000), 0) << halmoret_error_text();
+    // Returns as soon as the application is closed, not after 20 s: a
+    // bound far above the time it takes on a loaded machine.
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(halmoret_run_event_loop(20000), 0) << halmoret_error_text();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
+        << "the event loop ran on after the application closed";
   } else {
     const std::int32_t pressed = halmoret_invoke(keyboard, nullptr, "frmObj_Pressed", nullptr, 0, nullptr);
     EXPECT_TRUE(pressed == 0 || pressed == HALMORET_E_OBJECT_NOT_SET) << pressed << ": " << halmoret_error_text();
@@ -110,11 +115,12 @@ TEST_P(CloseInsideACallback, EndsCleanlyAndLaterCallsFail) {
   EXPECT_EQ(halmoret_create_object("Halmoret.Scannable", &another), HALMORET_E_INVALID_ARGUMENT);
   EXPECT_EQ(another, nullptr);
   if (keyboard) {
-    const char* members[] = {"HideVK", "frmObj_Reset", "CloseVK"};
+    const char* members[] = {"HideVK", "frmObj_Reset", "frmObj_Pressed", "CloseVK"};
     for (const char* member : members) {
       SCOPED_TRACE(member);
       EXPECT_EQ(halmoret_invoke(keyboard, nullptr, member, nullptr, 0, nullptr), HALMORET_E_OBJECT_NOT_SET);
     }
+    EXPECT_EQ(presses, 1) << "the hub heard a press of a keyboard whose window went with the application";
     halmoret_arg visible[2] = {{halmoret_variant_string("Visible"), 0}, {halmoret_variant_string(""), 0}};
     EXPECT_EQ(halmoret_invoke(keyboard, "Configuration", "Configure", visible, 2, nullptr), HALMORET_E_OBJECT_NOT_SET);
     for (halmoret_arg& a : visible) halmoret_variant_clear(&a.value);
