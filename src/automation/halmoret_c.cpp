@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <halmoret/automation/class_table.h>
+#include <halmoret/automation/error.h>
 #include "automation/halmoret_c_p.h"
 #include <halmoret/automation/object.h>
 
@@ -188,5 +189,7 @@ void halmoret_variant_clear(halmoret_variant* variant) {
 
 int32_t halmoret_error_number(void) { return c::last.number; }
 const char* halmoret_error_text(void) { return c::last.text.c_str(); }
+// Every standard description is a string literal: NUL-terminated and static.
+const char* halmoret_error_description(int32_t number) { return standardDescription(number).data(); }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <mutex>
 
 #include <halmoret/automation/error.h>
 #include "automation/application_thread_p.h"
@@ -16,6 +17,10 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 bool closing = false;  // see applicationClosing
+// What other threads may post to: the Qt application an Application made,
+// until it starts to close. The lock keeps a post from racing its end.
+std::mutex postGuard;
+QCoreApplication* postTarget = nullptr;
 
 // Window systems without stacking or size hints (the offscreen one) say so
 // at every raise; that says nothing about the program, so it is not passed on.
@@ -27,6 +32,13 @@ void dropUnsupportedNotices(QtMsgType type, const QMessageLogContext& context, c
 }  // namespace
 
 bool applicationClosing() { return closing; }
+
+bool postToApplicationThread(std::function<void()> work) {
+  const std::lock_guard lock(postGuard);
+  if (!postTarget) return false;
+  QMetaObject::invokeMethod(postTarget, std::move(work), Qt::QueuedConnection);
+  return true;
+}
 
 struct Application::Impl {
   std::unique_ptr<QApplication> owned;
@@ -40,6 +52,8 @@ Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(
   if (qApp) return;
   previousHandler = qInstallMessageHandler(dropUnsupportedNotices);
   impl_->owned = std::make_unique<QApplication>(argc, argv);
+  const std::lock_guard lock(postGuard);
+  postTarget = impl_->owned.get();
 }
 
 Application::~Application() {
@@ -53,6 +67,10 @@ Application::~Application() {
   // (a host's callback that closes it from inside a keyboard's call, or from
   // an event it is delivering): the event loops are told to return, and it
   // goes once the outermost call has.
+  {
+    const std::lock_guard lock(postGuard);
+    postTarget = nullptr;
+  }
   unloadEveryForm();
   closing = true;
   std::shared_ptr<QApplication> application(impl_->owned.release());

@@ -40,4 +40,12 @@ int32_t halmoret_run_event_loop(int milliseconds) {
   });
 }
 
+int32_t halmoret_application_post(void (*function)(void* context), void* context) {
+  using namespace halmoret::automation;
+  if (!function) return c::record(Error(errc::InvalidCall, "halmoret_application_post: function is NULL"));
+  if (!halmoret::forms::postToApplicationThread([function, context] { function(context); }))
+    return c::record(Error(errc::InvalidCall, "halmoret_application_post: no application is open"));
+  return c::record(Done{});
+}
+
 }  // extern "C"

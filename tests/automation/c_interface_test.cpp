@@ -256,6 +256,31 @@ TEST_F(CInterface, CallsFromAnotherThreadFailWithTheThreadError) {
   halmoret_variant_clear(&child);
 }
 
+// The standard text of each number, as errors' texts start, on any thread:
+// what hosts and the Python module write their own errors with.
+TEST(CInterfaceErrors, StandardTextsByNumberOnAnyThread) {
+  const struct {
+    std::int32_t number;
+    const char* text;
+  } rows[] = {
+      {HALMORET_E_INVALID_ARGUMENT, "Invalid procedure call or argument"},
+      {HALMORET_E_TYPE_MISMATCH, "Type mismatch"},
+      {HALMORET_E_OUT_OF_STACK, "Out of stack space"},
+      {HALMORET_E_OBJECT_NOT_SET, "Object variable not set"},
+      {HALMORET_E_WRONG_THREAD, "Called from a thread other than the application's"},
+      {31337, "Application-defined or object-defined error"},
+  };
+  std::vector<std::string> elsewhere;
+  std::thread([&] {
+    for (const auto& row : rows) elsewhere.emplace_back(halmoret_error_description(row.number));
+  }).join();
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].number);
+    EXPECT_STREQ(halmoret_error_description(rows[i].number), rows[i].text);
+    EXPECT_EQ(elsewhere[i], rows[i].text);
+  }
+}
+
 TEST(CInterfaceValues, ClearingFreesWhatTheVariantOwnsAndIgnoresNull) {
   halmoret_variant values[] = {halmoret_variant_string(nullptr), halmoret_variant_string("Τρία"),
                                halmoret_variant_bool(5), halmoret_variant_i4(-1)};

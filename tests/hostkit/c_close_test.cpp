@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QMetaObject>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -188,6 +189,42 @@ TEST(ApplicationFromAnotherThread, FailsWithTheThreadErrorAndLeavesItOpen) {
   EXPECT_EQ(kit, nullptr);
   EXPECT_EQ(halmoret_run_event_loop(0), 0) << halmoret_error_text();
   halmoret_application_close();
+}
+
+// Work another thread hands to the application's thread: called there, in
+// the order posted, by the event loop running meanwhile (which need not
+// return first); refused without an application; dropped, never called, when
+// the application closes first.
+TEST(ApplicationPost, RunsOnTheApplicationsThreadInTheEventLoop) {
+  static std::vector<std::pair<int, std::thread::id>> made;  // what each call was posted with, where it ran
+  auto record = [](void* context) {
+    made.emplace_back(static_cast<int>(reinterpret_cast<std::intptr_t>(context)), std::this_thread::get_id());
+  };
+  auto tag = [](int n) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(n)); };
+  EXPECT_EQ(halmoret_application_post(record, tag(0)), HALMORET_E_INVALID_ARGUMENT);
+  EXPECT_STREQ(halmoret_error_text(), "halmoret_application_post: no application is open");
+
+  CommandLine commandLine;
+  ASSERT_EQ(commandLine.open(), 0) << halmoret_error_text();
+  EXPECT_EQ(halmoret_application_post(nullptr, nullptr), HALMORET_E_INVALID_ARGUMENT);
+  std::vector<std::int32_t> posted;
+  std::thread poster([&] {
+    for (int n = 1; n <= 3; ++n) posted.push_back(halmoret_application_post(record, tag(n)));
+  });
+  poster.join();
+  EXPECT_EQ(posted, (std::vector<std::int32_t>{0, 0, 0}));
+  EXPECT_TRUE(made.empty()) << "called before the event loop ran";
+  EXPECT_EQ(halmoret_run_event_loop(0), 0) << halmoret_error_text();
+  ASSERT_EQ(made.size(), 3u);
+  for (int n = 1; n <= 3; ++n) {
+    EXPECT_EQ(made[n - 1].first, n);
+    EXPECT_EQ(made[n - 1].second, std::this_thread::get_id());
+  }
+
+  ASSERT_EQ(halmoret_application_post(record, tag(4)), 0);
+  halmoret_application_close();
+  EXPECT_EQ(made.size(), 3u) << "a function queued when the application closed was called";
+  EXPECT_EQ(halmoret_application_post(record, tag(5)), HALMORET_E_INVALID_ARGUMENT);
 }
 
 // Whether a frame's colour needs painting is decided at the next pass of the

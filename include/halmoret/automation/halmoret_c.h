@@ -176,6 +176,11 @@ HALMORET_AUTOMATION_EXPORT int32_t halmoret_error_number(void);
 /** The text of the last call's error on this thread ("" after a success),
  * owned by the runtime and valid until the next call. */
 HALMORET_AUTOMATION_EXPORT const char* halmoret_error_text(void);
+/** The standard text of error `number`, as an error's text starts ("Type mismatch" for
+ * HALMORET_E_TYPE_MISMATCH, "Called from a thread other than the application's" for
+ * HALMORET_E_WRONG_THREAD), or "Application-defined or object-defined error" for a number of no standard
+ * meaning (a host component's own). Static, never NULL; any thread, any time; never fails. */
+HALMORET_AUTOMATION_EXPORT const char* halmoret_error_description(int32_t number);
 
 #ifdef __cplusplus
 }

@@ -10,7 +10,8 @@
  * Threads: the thread that opens the application is the application's
  * thread: the host runs the event loop, creates keyboards and makes every
  * later call into the runtime, the host kit and the keyboards on it; a call
- * elsewhere fails with HALMORET_E_WRONG_THREAD (1000).
+ * elsewhere fails with HALMORET_E_WRONG_THREAD (1000). Another thread hands
+ * work to it with halmoret_application_post.
  */
 
 #include <stdint.h>
@@ -46,6 +47,17 @@ HALMORET_FORMS_EXPORT void halmoret_application_close(void);
  * HALMORET_E_WRONG_THREAD off the application's thread.
  */
 HALMORET_FORMS_EXPORT int32_t halmoret_run_event_loop(int milliseconds);
+
+/**
+ * Queues `function(context)` to be called once on the application's thread, in the next pass of its event loop
+ * (halmoret_run_event_loop, which need not return first), after what was queued before. The one function of the
+ * interface for any thread: another thread hands work to the application's thread this way, such as releasing a
+ * reference it holds (halmoret_release works only there), and does not wait for it. A function still queued when
+ * the application closes is dropped, never called.
+ * @return 0; HALMORET_E_INVALID_ARGUMENT (5) for a NULL `function`, or when no application is open or it is
+ * closing.
+ */
+HALMORET_FORMS_EXPORT int32_t halmoret_application_post(void (*function)(void* context), void* context);
 
 #ifdef __cplusplus
 }
