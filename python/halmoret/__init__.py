@@ -10,7 +10,8 @@ Values are int (32-bit, narrowed by the runtime where a member takes 16
 bits), bool, str, Object and None; halmoret.Ref(value, type) passes one by
 reference. Every failure raises halmoret.Error with the runtime's number and
 text. One thread: every call is made on the thread that opened the
-application.
+application (elsewhere it raises halmoret.Error 1000); an object whose last
+reference goes on another thread is released on the application's.
 """
 
 import atexit as _atexit

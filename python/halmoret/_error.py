@@ -1,15 +1,16 @@
 """Errors of the C interface as Python exceptions, and what host callbacks
 raise while the library has the control."""
 
-from . import _library
+from . import _config, _library
 
-# The error numbers the module itself gives, as the C interface does.
-INVALID_CALL = 5
-OVERFLOW = 6
-OUT_OF_MEMORY = 7
-TYPE_MISMATCH = 13
-OBJECT_NOT_SET = 91
-FAILED = 440
+# The error numbers the module itself gives, the C interface's own.
+INVALID_CALL = _config.ERROR_NUMBERS["INVALID_ARGUMENT"]
+OVERFLOW = _config.ERROR_NUMBERS["OVERFLOW"]
+OUT_OF_MEMORY = _config.ERROR_NUMBERS["OUT_OF_MEMORY"]
+TYPE_MISMATCH = _config.ERROR_NUMBERS["TYPE_MISMATCH"]
+OBJECT_NOT_SET = _config.ERROR_NUMBERS["OBJECT_NOT_SET"]
+FAILED = _config.ERROR_NUMBERS["FAILED"]
+WRONG_THREAD = _config.ERROR_NUMBERS["WRONG_THREAD"]
 
 
 class Error(Exception):
@@ -24,6 +25,13 @@ class Error(Exception):
 
     def __str__(self):
         return f"error {self.number}: {self.text}" if self.text else f"error {self.number}"
+
+
+def error(number, detail=None):
+    """The module's own error `number`: the C interface's text for it, then
+    what it concerns."""
+    text = _library.automation.halmoret_error_description(number).decode("utf-8", "replace")
+    return Error(number, f"{text}: {detail}" if detail else text)
 
 
 # Exceptions host callbacks raised, held until the library returns the

@@ -4,10 +4,12 @@ values."""
 import ctypes
 import enum
 import functools
+import threading
 import weakref
 
 from . import _library
-from ._error import INVALID_CALL, OBJECT_NOT_SET, OUT_OF_MEMORY, OVERFLOW, TYPE_MISMATCH, Error, finish, last_error
+from ._error import (INVALID_CALL, OBJECT_NOT_SET, OUT_OF_MEMORY, OVERFLOW, TYPE_MISMATCH, WRONG_THREAD, error, finish,
+                     hold, last_error)
 
 _c = _library.automation
 
@@ -59,19 +61,19 @@ def type_of(value, what="the value"):
         return VarType.STRING
     if isinstance(value, Object):
         return VarType.OBJECT
-    raise Error(TYPE_MISMATCH, f"Type mismatch: {what} is a {type(value).__name__}, no automation value")
+    raise error(TYPE_MISMATCH, f"{what} is a {type(value).__name__}, no automation value")
 
 
 def encode(text, what):
     """`text` as the NUL-terminated UTF-8 the C interface takes."""
     if not isinstance(text, str):
-        raise Error(TYPE_MISMATCH, f"Type mismatch: {what} is a {type(text).__name__}, not a str")
+        raise error(TYPE_MISMATCH, f"{what} is a {type(text).__name__}, not a str")
     if "\0" in text:
-        raise Error(INVALID_CALL, f"Invalid procedure call or argument: {what} holds a NUL character")
+        raise error(INVALID_CALL, f"{what} holds a NUL character")
     try:
         return text.encode("utf-8")
-    except UnicodeEncodeError as error:
-        raise Error(INVALID_CALL, f"Invalid procedure call or argument: {what} is not valid Unicode ({error})") from None
+    except UnicodeEncodeError as problem:
+        raise error(INVALID_CALL, f"{what} is not valid Unicode ({problem})") from None
 
 
 def _fill(variant, value, vartype, keep, what):
@@ -80,24 +82,24 @@ def _fill(variant, value, vartype, keep, what):
     variant.type = vartype
     if vartype in _BITS:
         if isinstance(value, bool) or not isinstance(value, int):
-            raise Error(TYPE_MISMATCH, f"Type mismatch: {what} is a {type(value).__name__}, not an int")
+            raise error(TYPE_MISMATCH, f"{what} is a {type(value).__name__}, not an int")
         bits = _BITS[vartype]
         if not -(1 << (bits - 1)) <= value < 1 << (bits - 1):
-            raise Error(OVERFLOW, f"Overflow: {value} in {what} does not fit a {bits}-bit integer")
+            raise error(OVERFLOW, f"{value} in {what} does not fit a {bits}-bit integer")
         setattr(variant.value, vartype.name.lower(), value)
     elif vartype == VarType.BOOL:
         if not isinstance(value, int):
-            raise Error(TYPE_MISMATCH, f"Type mismatch: {what} is a {type(value).__name__}, not a bool")
+            raise error(TYPE_MISMATCH, f"{what} is a {type(value).__name__}, not a bool")
         variant.value.boolean = -1 if value else 0
     elif vartype == VarType.STRING:
         keep.append(encode(value, what))
         variant.value.string = keep[-1]
     elif vartype == VarType.OBJECT:
         if value is not None and not isinstance(value, Object):
-            raise Error(TYPE_MISMATCH, f"Type mismatch: {what} is a {type(value).__name__}, not an Object")
+            raise error(TYPE_MISMATCH, f"{what} is a {type(value).__name__}, not an Object")
         variant.value.object = value._live_handle() if value is not None else None
     elif value is not None:
-        raise Error(TYPE_MISMATCH, f"Type mismatch: {what} is empty but holds {value!r}")
+        raise error(TYPE_MISMATCH, f"{what} is empty but holds {value!r}")
 
 
 def _fill_owned(variant, value, vartype, what):
@@ -106,7 +108,7 @@ def _fill_owned(variant, value, vartype, what):
     if vartype == VarType.STRING:
         made = _c.halmoret_variant_string(encode(value, what))
         if made.type != VarType.STRING:
-            raise Error(OUT_OF_MEMORY, "Out of memory")
+            raise error(OUT_OF_MEMORY)
         ctypes.memmove(ctypes.addressof(variant), ctypes.addressof(made), ctypes.sizeof(made))
         return
     _fill(variant, value, vartype, None, what)
@@ -117,9 +119,52 @@ def _fill_owned(variant, value, vartype, what):
 
 def _add_ref(handle):
     copy = _c.halmoret_add_ref(handle)
-    if not copy:
-        raise Error(OUT_OF_MEMORY, "Out of memory")
+    if not copy:  # out of memory, or another thread than the application's
+        raise last_error(_c.halmoret_error_number())
     return copy
+
+
+def _released_here(handle):
+    """Releases `handle` on the application's thread; False, and nothing
+    released, on any other. The C call records 1000 when it refuses and leaves
+    the last error as it was otherwise; and a thread refused once never is the
+    application's, so an earlier 1000 says the same."""
+    _c.halmoret_release(handle)
+    return _c.halmoret_error_number() != WRONG_THREAD
+
+
+# References whose last Python reference went on another thread than the
+# application's, for it to release: the windows they hold live on it.
+_dropped = []
+_dropped_lock = threading.Lock()
+
+
+def _drop(handle):
+    """Queues `handle` to the application's thread, and wakes its event loop
+    for it if one runs; without an application, the next call of the module
+    on that thread releases it."""
+    with _dropped_lock:
+        _dropped.append(handle)
+    _library.forms.halmoret_application_post(_release_dropped_posted, None)
+
+
+def release_dropped():
+    """Releases what other threads dropped, when on the application's thread."""
+    with _dropped_lock:
+        handles = _dropped[:]
+        _dropped.clear()
+    kept = [handle for handle in handles if not _released_here(handle)]
+    if kept:
+        with _dropped_lock:
+            _dropped.extend(kept)
+
+
+@_library.PostedFunction
+def _release_dropped_posted(_context):
+    try:
+        release_dropped()
+    except BaseException as raised:  # a C caller below cannot take it
+        hold(raised)
 
 
 def value_of(variant):
@@ -156,7 +201,7 @@ class Object:
 
     def _live_handle(self):
         if self._handle is None:
-            raise Error(OBJECT_NOT_SET, "Object variable not set: the object is released")
+            raise error(OBJECT_NOT_SET, "the object is released")
         return self._handle
 
     def invoke(self, member, *args, interface=None):
@@ -180,7 +225,7 @@ class Object:
                     _fill(arguments[index].value, arg, type_of(arg, what), keep, what)
             number = _c.halmoret_invoke(handle, interface_name, member_name, arguments if args else None,
                                         len(args), ctypes.byref(result))
-            error = last_error(number)
+            failure = last_error(number)
             for index, ref in refs:
                 ref.value = value_of(arguments[index].value)
             value = value_of(result)
@@ -188,7 +233,7 @@ class Object:
             for index, _ in refs:
                 _c.halmoret_variant_clear(ctypes.byref(arguments[index].value))
             _c.halmoret_variant_clear(ctypes.byref(result))
-        finish(error)
+        finish(failure)
         return value
 
     def __getattr__(self, name):
@@ -198,15 +243,23 @@ class Object:
 
     def release(self):
         """Releases this reference; the last one ends the object. Calls on a
-        released reference fail with error 91."""
-        self._release()
+        released reference fail with error 91. On another thread than the
+        application's it fails with error 1000 and keeps the reference."""
+        handle, self._handle = self._handle, None
+        if handle is not None:
+            if not _released_here(handle):
+                self._handle = handle
+                raise last_error(WRONG_THREAD)
+            _alive.discard(self)
         finish(None)
 
     def _release(self):
+        """As release, but a reference dropped on another thread is released
+        on the application's, soon."""
         handle, self._handle = self._handle, None
         _alive.discard(self)
-        if handle is not None:
-            _c.halmoret_release(handle)
+        if handle is not None and not _released_here(handle):
+            _drop(handle)
 
     def __enter__(self):
         return self
@@ -215,7 +268,8 @@ class Object:
         self.release()
 
     def __del__(self):
-        # What a host callback raised now stays held for the next call.
+        # What a host callback raised now stays held for the next call; on
+        # another thread the reference goes to the application's.
         self._release()
 
     def __repr__(self):
@@ -227,13 +281,16 @@ def create_object(prog_id):
     case-sensitive); error 429 when there is none."""
     handle = ctypes.c_void_p()
     number = _c.halmoret_create_object(encode(prog_id, "the ProgID"), ctypes.byref(handle))
-    error = last_error(number)
-    created = Object(handle.value) if error is None else None
-    finish(error)
+    failure = last_error(number)
+    created = Object(handle.value) if failure is None else None
+    if failure is None:
+        release_dropped()
+    finish(failure)
     return created
 
 
 def release_all():
-    """Releases every object not yet released."""
+    """Releases every object not yet released, and what other threads dropped."""
     for alive in list(_alive):
         alive._release()
+    release_dropped()

@@ -90,6 +90,10 @@ class ValuesTest(support.KeyboardTest):
                 halmoret.Ref(1), halmoret.Ref(1), halmoret.Ref(True), halmoret.Ref(""), halmoret.Ref(type=halmoret.OBJECT)),
              13, "passed by reference as i4, expects i2"),
             ("a reference too big", lambda: self.values.Change(halmoret.Ref(1 << 20, halmoret.I2)), 6, "16-bit"),
+            ("a bool for a 16-bit reference", lambda: self.values.Change(halmoret.Ref(True, halmoret.I2)), 13,
+             "argument 1 of Change is a bool, not an int"),
+            ("a bool for a 32-bit reference", lambda: self.values.Change(halmoret.Ref(1), halmoret.Ref(False, halmoret.I4)),
+             13, "argument 2 of Change is a bool, not an int"),
             ("a released object", lambda: released.I2(1), 91, "Object variable not set"),
             ("a released argument", lambda: self.values.Obj(released), 91, "Object variable not set"),
         ]
