@@ -74,16 +74,23 @@ class Screen:
                         self.window = c
                         g = c.get_geometry()
                         o = self.root.translate_coords(c, 0, 0)
-                        self.points = [(o.x + int(fx * g.width), o.y + int(fy * g.height)) for fx, fy in POINTS]
+                        points = [(o.x + int(fx * g.width), o.y + int(fy * g.height)) for fx, fy in POINTS]
+                        # One image around the four points per look: one round trip to a
+                        # loaded X server instead of four, so a look takes one wait for it.
+                        self.origin = (min(x for x, _ in points), min(y for _, y in points))
+                        self.size = (max(x for x, _ in points) - self.origin[0] + 1,
+                                     max(y for _, y in points) - self.origin[1] + 1)
+                        self.offsets = [(x - self.origin[0], y - self.origin[1]) for x, y in points]
                         return
             time.sleep(0.1)
         raise SystemExit("the keyboard window never appeared")
 
     def lit(self):
+        data = self.root.get_image(*self.origin, *self.size, X.ZPixmap, 0xFFFFFFFF).data
+        line = len(data) // self.size[1]
         out = []
-        for x, y in self.points:
-            px = self.root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
-            b, g, r = px[0], px[1], px[2]
+        for x, y in self.offsets:
+            b, g, r = data[y * line + x * 4:y * line + x * 4 + 3]
             out.append(r > 200 and 90 < g < 170 and b < 60)
         return tuple(out)
 
@@ -188,15 +195,19 @@ def two_presses_30ms(host, screen, sw):
 def press_2ms_before_key_one_leaves(host, screen, sw):
     # On a loaded machine this process may see key One late or wake late: such
     # a round would press at another moment than the one it claims, so it
-    # presses nothing and waits for key One's next round.
-    for _ in range(5):
+    # presses nothing and waits for key One's next round. The host runs with
+    # --loops 0: its scan never pauses while the rounds go by.
+    end = time.time() + 60
+    rounds = 0
+    while time.time() < end:
+        rounds += 1
         shown = screen.wait(ONE)
         moment = shown + INTERVAL - 0.002
         time.sleep(max(0, moment - time.time()))
         if screen.uncertainty <= 0.003 and time.time() - moment <= 0.001:
             down = sw.press(0.05)
             return count(host, "Communicate", down, 1) or count(host, "VKPressed", down, 1, settle=0)
-    return "in 5 rounds this test never saw key One or woke within 3 ms of the moment"
+    return "in %d rounds (60 s) this test never saw key One within 3 ms or woke within 1 ms of the moment" % rounds
 
 
 def bounce_after_choosing_the_group(host, screen, sw):
@@ -258,7 +269,7 @@ def latency(host_path, n, through_device):
 CASES = [
     ("held 3 s: one selection", [], hold_3s, False),
     ("two presses 30 ms apart: one selection", [], two_presses_30ms, False),
-    ("a press 2 ms before key One leaves: key One", [], press_2ms_before_key_one_leaves, False),
+    ("a press 2 ms before key One leaves: key One", ["--loops", "0"], press_2ms_before_key_one_leaves, False),
     ("a bounce after choosing the group: nothing sent", ["--mode", "group"], bounce_after_choosing_the_group, False),
     ("activate: the keyboard has the focus at start", ["--mode", "activate"], activate_has_the_focus_at_start, False),
     ("spaces typed beside a device switch: nothing selected", [], spaces_typed_beside_a_device_switch, True),

@@ -15,11 +15,15 @@ source "$(dirname "$0")/../support/background.sh"
 # Xvfb writes the number of the display it took to descriptor 3. Among
 # many X servers starting and stopping at once, a client was now and then
 # refused by the display Xvfb had just named: then a new Xvfb is started.
+# -noreset: by default an X server resets itself when its last client leaves,
+# and refuses the clients that connect meanwhile; the check below is such a
+# last client, and a window manager started right after it was now and then
+# refused on a loaded machine ("Failed to open the display").
 has_display() { [ -s "$work/display" ]; }
 accepts_clients() { xdpyinfo -display "$display" >/dev/null 2>&1; }
 for attempt in 1 2 3; do
   : >"$work/display"
-  start_helper xvfb Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display"
+  start_helper xvfb Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display"
   await_helper "Xvfb gave no display" has_display
   display=":$(head -n 1 "$work/display")"
   accepts_clients && break
