@@ -1,10 +1,10 @@
 """Automation objects, created by ProgID and invoked by name with Python
 values."""
 
+import collections
 import ctypes
 import enum
 import functools
-import threading
 import weakref
 
 from . import _library
@@ -134,29 +134,31 @@ def _released_here(handle):
 
 
 # References whose last Python reference went on another thread than the
-# application's, for it to release: the windows they hold live on it.
-_dropped = []
-_dropped_lock = threading.Lock()
+# application's, for it to release: the windows they hold live on it. A
+# deque, whose append and popleft need no lock: a lock taken in __del__ could
+# be one the same thread holds, should a collection start under it.
+_dropped = collections.deque()
 
 
 def _drop(handle):
     """Queues `handle` to the application's thread, and wakes its event loop
     for it if one runs; without an application, the next call of the module
     on that thread releases it."""
-    with _dropped_lock:
-        _dropped.append(handle)
+    _dropped.append(handle)
     _library.forms.halmoret_application_post(_release_dropped_posted, None)
 
 
 def release_dropped():
     """Releases what other threads dropped, when on the application's thread."""
-    with _dropped_lock:
-        handles = _dropped[:]
-        _dropped.clear()
-    kept = [handle for handle in handles if not _released_here(handle)]
-    if kept:
-        with _dropped_lock:
-            _dropped.extend(kept)
+    kept = []
+    while _dropped:
+        try:
+            handle = _dropped.popleft()
+        except IndexError:  # taken meanwhile by the same call on another thread
+            break
+        if not _released_here(handle):
+            kept.append(handle)
+    _dropped.extend(kept)
 
 
 @_library.PostedFunction
