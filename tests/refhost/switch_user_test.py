@@ -14,7 +14,7 @@ press to the host's VKPressed line, N presses, and prints the median and the
 99th percentile (on the X server of DISPLAY). Exit 77 (skipped) without
 python3-xlib, Xvfb or openbox.
 """
-import os, struct, subprocess, sys, tempfile, threading, time
+import os, signal, struct, subprocess, sys, tempfile, threading, time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -105,8 +105,9 @@ class Screen:
             now = self.lit()
             if now == wanted and before != wanted:
                 seen = time.time()
-                # The change came between the two looks: how sure the moment is.
-                self.uncertainty = seen - last_look
+                # The change came between the two looks: after `earliest`, how
+                # sure the moment is.
+                self.earliest, self.uncertainty = last_look, seen - last_look
                 return seen
             before = now
             time.sleep(0.0005)
@@ -201,8 +202,10 @@ def press_2ms_before_key_one_leaves(host, screen, sw):
     rounds = 0
     while time.time() < end:
         rounds += 1
-        shown = screen.wait(ONE)
-        moment = shown + INTERVAL - 0.002
+        screen.wait(ONE)
+        # Key One came at most `uncertainty` after `earliest`: from there,
+        # the press comes 2 ms (to 5 ms) before key One leaves, never after.
+        moment = screen.earliest + INTERVAL - 0.002
         time.sleep(max(0, moment - time.time()))
         if screen.uncertainty <= 0.003 and time.time() - moment <= 0.001:
             down = sw.press(0.05)
@@ -275,6 +278,9 @@ CASES = [
     ("spaces typed beside a device switch: nothing selected", [], spaces_typed_beside_a_device_switch, True),
 ]
 SKIPPED = 77
+# For every case together, under ctest's TIMEOUT: the longest, the 2 ms case,
+# gives up after 60 s of rounds.
+CASES_DEADLINE = 150
 
 
 def run_all(host_path):
@@ -282,12 +288,25 @@ def run_all(host_path):
     of its own, all at once; each prints its verdict line."""
     wrap = [os.path.join(HERE, "..", "window", "run_under_xvfb.sh"),
             os.path.join(HERE, "..", "desktop", "with_window_manager.sh"), "openbox"]
+    # Each in a process group of its own, stopped as a whole should it overrun.
     children = [(name, subprocess.Popen(wrap + [sys.executable, os.path.abspath(__file__), host_path, "--case", name],
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True))
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                        start_new_session=True))
                 for name, *_ in CASES]
     failed = skipped = 0
+    deadline = time.time() + CASES_DEADLINE
     for name, child in children:
-        out, _ = child.communicate()
+        try:
+            out, _ = child.communicate(timeout=max(1, deadline - time.time()))
+        except subprocess.TimeoutExpired:
+            # The harness stops its X server and window manager once its case has gone.
+            os.killpg(child.pid, signal.SIGTERM)
+            try:
+                out = child.communicate(timeout=10)[0]
+            except subprocess.TimeoutExpired:
+                os.killpg(child.pid, signal.SIGKILL)
+                out = child.communicate()[0]
+            out += "\n(stopped: the cases did not finish within %d s)" % CASES_DEADLINE
         if child.returncode == SKIPPED:
             skipped += 1
         elif child.returncode != 0:
