@@ -8,7 +8,6 @@
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/module.h>
 #include <halmoret/automation/registry.h>
-#include <halmoret/version.h>
 #include "components/type_library.h"
 #include <halmoret/host/progids.h>
 #include "refhost/host_components.h"
@@ -62,8 +61,8 @@ TEST_F(PluginTest, RegistersEveryClassAndInterfaceOfTheTypeLibrary) {
   const RegisteredTypeLibrary* library = findTypeLibrary(registry, expected.guid);
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(library->name, "Halmoret");
-  EXPECT_EQ(library->major, HALMORET_VERSION_MAJOR);
-  EXPECT_EQ(library->minor, HALMORET_VERSION_MINOR);
+  EXPECT_EQ(library->major, 1);
+  EXPECT_EQ(library->minor, 2);
   ASSERT_EQ(library->references.size(), expected.references.size());
   for (std::size_t i = 0; i < expected.references.size(); ++i)
     EXPECT_EQ(library->references[i].guid, expected.references[i].guid);
