@@ -38,6 +38,9 @@ const SizedLayout callbacksLayout{
     HALMORET_HOST_CALLBACKS_MIN_SIZE,
     sizeof(halmoret_host_callbacks)};
 
+static_assert(offsetof(halmoret_host_callbacks, communicate) + sizeof(void*) == sizeof(halmoret_host_callbacks),
+              "a member added to halmoret_host_callbacks is listed in callbacksLayout");
+
 // The host's structure as this library knows it, read no further than its
 // size: what an older, smaller one has no room for stays NULL.
 halmoret_host_callbacks known(const halmoret_host_callbacks* given) {

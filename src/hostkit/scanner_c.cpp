@@ -32,6 +32,10 @@ const SizedLayout settingsLayout{
     offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t),
     sizeof(halmoret_scan_settings)};
 
+static_assert(offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(std::int64_t) ==
+                  sizeof(halmoret_scan_settings),
+              "a member added to halmoret_scan_settings is listed in settingsLayout");
+
 // The defaults, as the C structure holds them, its size this library's.
 halmoret_scan_settings defaults() {
   const ScanSettings d;
