@@ -1,6 +1,6 @@
 # The set-up commands. Each installs what is missing, configures and
 # builds. `make` alone lists the targets.
-.PHONY: help run test docs bench fuzz package deps clean
+.PHONY: help run test docs bench fuzz package abi-baseline deps clean
 
 help:
 	@echo "make run     the reference host: interactive with a display, the demonstration without one"
@@ -9,6 +9,7 @@ help:
 	@echo "make bench   build the optimised tree and run the benchmarks"
 	@echo "make fuzz    run each fuzz target for FUZZ_SECONDS (default 600) under the sanitizers"
 	@echo "make package build the Debian packages build/*.deb (libraries, -dev, tools, -dbgsym)"
+	@echo "make abi-baseline  make the packages and regenerate tests/abi/baseline/ from their libraries"
 	@echo "make deps    install the Debian packages every target needs (scripts/install-deps SET installs one set)"
 	@echo "make clean   remove build/"
 
@@ -68,6 +69,11 @@ package:
 	  -DCMAKE_MODULE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
 	cmake --build --preset package
 	cpack --preset package
+
+# The ABI baseline is of the libraries as packaged (tests/abi/check-packaged-abi);
+# on an unchanged tree it changes no byte.
+abi-baseline: package
+	tests/abi/check-packaged-abi --update build
 
 bench:
 	@scripts/install-deps bench

@@ -46,13 +46,14 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian/triggers "activate-noawait ldconfig\n")
 set(HALMORET_DEBIAN_COMPONENTS "")
 
 # halmoret_debian_package(COMPONENT PACKAGE SECTION section SUMMARY text
-#                         DESCRIPTION text [DEPENDS component...] [RECOMMENDS package...] [LIBRARY]
+#                         DESCRIPTION text [DEPENDS component...] [RECOMMENDS package...]
+#                         [SUGGESTS package...] [LIBRARY]
 #                         [LINTIAN_OVERRIDES "tag context"...])
 # The package PACKAGE made of install component COMPONENT. DEPENDS names
 # the components whose packages it needs at exactly this version; LIBRARY
 # marks a package of shared libraries (ldconfig trigger, shlibs file).
 function(halmoret_debian_package component package)
-  cmake_parse_arguments(P "LIBRARY" "SECTION;SUMMARY;DESCRIPTION" "DEPENDS;RECOMMENDS;LINTIAN_OVERRIDES" ${ARGN})
+  cmake_parse_arguments(P "LIBRARY" "SECTION;SUMMARY;DESCRIPTION" "DEPENDS;RECOMMENDS;SUGGESTS;LINTIAN_OVERRIDES" ${ARGN})
   string(TOUPPER ${component} c)
   set(CPACK_DEBIAN_${c}_PACKAGE_NAME ${package} PARENT_SCOPE)
   set(CPACK_DEBIAN_${c}_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
@@ -62,6 +63,10 @@ function(halmoret_debian_package component package)
   if(P_RECOMMENDS)
     list(JOIN P_RECOMMENDS ", " recommends)
     set(CPACK_DEBIAN_${c}_PACKAGE_RECOMMENDS "${recommends}" PARENT_SCOPE)
+  endif()
+  if(P_SUGGESTS)
+    list(JOIN P_SUGGESTS ", " suggests)
+    set(CPACK_DEBIAN_${c}_PACKAGE_SUGGESTS "${suggests}" PARENT_SCOPE)
   endif()
   if(P_LIBRARY)
     # CPack writes maintainer scripts calling ldconfig unless the package
@@ -99,8 +104,9 @@ halmoret_debian_package(tools halmoret-tools SECTION utils DEPENDS automation fo
   LINTIAN_OVERRIDES "spelling-error-in-binary defaulH default [usr/bin/halmoret-host]"
   SUMMARY "registration program and reference host of Halmoret"
   DESCRIPTION "${library_description}\nThis package holds halmoret-register, which registers keyboard\nmodules for a user, and the reference host halmoret-host, which shows\na keyboard, scans it, runs host scripts and a demonstration.")
-halmoret_debian_package(dev libhalmoret-dev SECTION libdevel DEPENDS automation forms hostkit keyboard tools
+halmoret_debian_package(dev libhalmoret-dev SECTION libdevel DEPENDS automation forms hostkit
   SUMMARY "development files of the Halmoret on-screen keyboard"
+  SUGGESTS halmoret-keyboard halmoret-tools
   DESCRIPTION "${library_description}\nThis package holds what a host builds with: the headers (C++ and C),\nthe link libraries, the static host-contract library, the CMake\npackage Halmoret and the pkg-config files halmoret and halmoret-forms.")
 halmoret_debian_package(python python3-halmoret SECTION python DEPENDS automation forms hostkit
   RECOMMENDS halmoret-keyboard halmoret-tools

@@ -1,6 +1,6 @@
 # The reference documentation (HTML, Doxygen) of what is installed for a
-# host: the public headers of include/halmoret/ and the generated version.h,
-# nothing of src/. Built with the tree when doxygen is there, installed with
+# host: the pages for host writers (docs/reference/), the public headers of
+# include/halmoret/ and the generated version.h, nothing of src/. Built with the tree when doxygen is there, installed with
 # the development files (share/doc/libhalmoret-dev/reference). tests/docs checks that
 # every public declaration is documented, on the installed headers.
 find_program(HALMORET_DOXYGEN doxygen)
@@ -11,12 +11,14 @@ endif()
 
 set(DOXYGEN_INPUT "${PROJECT_SOURCE_DIR}/include/halmoret ${PROJECT_BINARY_DIR}/include/halmoret")
 set(DOXYGEN_STRIP "${PROJECT_SOURCE_DIR}/include ${PROJECT_BINARY_DIR}/include")
+set(DOXYGEN_PAGES ${PROJECT_SOURCE_DIR}/docs/reference)
 set(DOXYGEN_OUTPUT ${PROJECT_BINARY_DIR}/docs/reference)
 set(DOXYGEN_WARN_AS_ERROR NO)
 set(DOXYGEN_WARN_LOGFILE ${PROJECT_BINARY_DIR}/docs/doxygen-warnings.log)
 configure_file(cmake/Doxyfile.in ${PROJECT_BINARY_DIR}/docs/Doxyfile @ONLY)
 
-file(GLOB_RECURSE reference_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/halmoret/*.h)
+file(GLOB_RECURSE reference_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/halmoret/*.h
+  ${DOXYGEN_PAGES}/*.md)
 add_custom_command(OUTPUT ${DOXYGEN_OUTPUT}/html/index.html
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${DOXYGEN_OUTPUT}
   COMMAND ${HALMORET_DOXYGEN} ${PROJECT_BINARY_DIR}/docs/Doxyfile

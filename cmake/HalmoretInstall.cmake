@@ -48,9 +48,16 @@ function(halmoret_install target)
   if(NOT HALMORET_INSTALL)
     return()
   endif()
+  # The libraries' targets go with the development files; the module's and
+  # the programs' each with their own package (HalmoretConfig.cmake finds
+  # them as the components module and register).
   if(I_EXPORT_NAME)
     set_target_properties(${target} PROPERTIES EXPORT_NAME ${I_EXPORT_NAME})
-    set(export EXPORT HalmoretTargets)
+    if(type MATCHES "^(SHARED|STATIC)_LIBRARY$")
+      set(export EXPORT HalmoretTargets)
+    else()
+      set(export EXPORT Halmoret-${I_EXPORT_NAME}-targets)
+    endif()
   endif()
   if(type STREQUAL "SHARED_LIBRARY")
     if(NOT I_EXPORT_NAME)

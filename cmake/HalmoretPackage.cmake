@@ -13,6 +13,14 @@ install(FILES ${PROJECT_BINARY_DIR}/include/halmoret/version.h DESTINATION ${HAL
   COMPONENT dev)
 
 install(EXPORT HalmoretTargets NAMESPACE Halmoret:: DESTINATION ${HALMORET_INSTALL_CMAKEDIR} COMPONENT dev)
+# The module and the registration program, each in the package that holds
+# it: the development files need only the libraries.
+if(TARGET halmoret)
+  install(EXPORT Halmoret-module-targets NAMESPACE Halmoret:: DESTINATION ${HALMORET_INSTALL_CMAKEDIR} COMPONENT keyboard)
+endif()
+if(TARGET halmoret-register)
+  install(EXPORT Halmoret-register-targets NAMESPACE Halmoret:: DESTINATION ${HALMORET_INSTALL_CMAKEDIR} COMPONENT tools)
+endif()
 configure_package_config_file(cmake/HalmoretConfig.cmake.in ${PROJECT_BINARY_DIR}/HalmoretConfig.cmake
   INSTALL_DESTINATION ${HALMORET_INSTALL_CMAKEDIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/HalmoretConfigVersion.cmake
@@ -29,8 +37,13 @@ foreach(pc halmoret halmoret-forms)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${HALMORET_INSTALL_PKGCONFIGDIR} COMPONENT dev)
 endforeach()
 
+# The README with what it links to and names, laid out as in the tree so
+# that its paths lead there: its picture and docs/, and the examples.
 install(FILES README.md DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)
-install(DIRECTORY docs/ DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)
+install(DIRECTORY docs DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)
+install(DIRECTORY examples DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)
+install(DIRECTORY refhost/examples DESTINATION ${HALMORET_INSTALL_DOCDIR}/refhost COMPONENT tools)
+install(DIRECTORY python/examples DESTINATION ${HALMORET_INSTALL_DOCDIR}/python COMPONENT tools)
 
 # The manual pages of the programs, compressed as man reads them and as
 # Debian ships them (gzip -n: no name or time stamp, the same bytes each build).

@@ -146,7 +146,7 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
 }
 
 std::string helpText(bool inBuildTree, const std::string& installedDocs) {
-  const std::string docs = inBuildTree ? "docs/host-script.md in the source tree" : installedDocs + "/host-script.md";
+  const std::string docs = inBuildTree ? "docs/host-script.md in the source tree" : installedDocs + "/docs/host-script.md";
   const std::string registry =
       inBuildTree ? "halmoret-registry.json beside this program in the build tree"
                   : "$XDG_CACHE_HOME/halmoret/halmoret-host-registry.json (~/.cache/halmoret/)";

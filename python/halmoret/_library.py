@@ -114,9 +114,9 @@ def c_library_version():
 
 
 folders = search_folders()
-automation = _load("libhalmoret_automation.so.1", folders)
-forms = _load("libhalmoret_forms.so.1", folders)
-hostkit = _load("libhalmoret_hostkit.so.1", folders)
+automation = _load("libhalmoret_automation.so.2", folders)
+forms = _load("libhalmoret_forms.so.2", folders)
+hostkit = _load("libhalmoret_hostkit.so.2", folders)
 _declare(automation, "halmoret_version", ctypes.c_int32)
 check_version(_config.VERSION, c_library_version(), loaded_path(automation.halmoret_release))
 

@@ -8,6 +8,20 @@
 
 namespace halmoret::automation {
 
+// The entries in the order they were added, each with the registration that added it.
+struct ClassTable::Impl {
+  struct Entry {
+    ClassInfo info;
+    Registration registration;
+  };
+  std::vector<Entry> classes;
+  Registration last = 0;
+};
+
+ClassTable::ClassTable() : impl_(std::make_unique<Impl>()) {}
+
+ClassTable::~ClassTable() = default;
+
 ClassTable& ClassTable::process() {
   static ClassTable table;
   return table;
@@ -15,26 +29,27 @@ ClassTable& ClassTable::process() {
 
 ClassTable::Registration ClassTable::add(ClassInfo info) {
   remove(info.progId);
-  classes_.push_back({std::move(info), ++last_});
-  return last_;
+  impl_->classes.push_back({std::move(info), ++impl_->last});
+  return impl_->last;
 }
 
 void ClassTable::remove(std::string_view progId) {
-  std::erase_if(classes_, [&](const Entry& e) { return e.info.progId == progId; });
+  std::erase_if(impl_->classes, [&](const Impl::Entry& e) { return e.info.progId == progId; });
 }
 
 void ClassTable::remove(std::string_view progId, Registration registration) {
-  std::erase_if(classes_, [&](const Entry& e) { return e.info.progId == progId && e.registration == registration; });
+  std::erase_if(impl_->classes, [&](const Impl::Entry& e) { return e.info.progId == progId && e.registration == registration; });
 }
 
 const ClassInfo* ClassTable::findByProgId(std::string_view progId) const {
-  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const Entry& e) { return e.info.progId == progId; });
-  return it == classes_.end() ? nullptr : &it->info;
+  auto it = std::find_if(impl_->classes.begin(), impl_->classes.end(),
+                         [&](const Impl::Entry& e) { return e.info.progId == progId; });
+  return it == impl_->classes.end() ? nullptr : &it->info;
 }
 
 std::vector<ClassInfo> ClassTable::entries() const {
   std::vector<ClassInfo> out;
-  for (const Entry& e : classes_) out.push_back(e.info);
+  for (const Impl::Entry& e : impl_->classes) out.push_back(e.info);
   return out;
 }
 

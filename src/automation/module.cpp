@@ -14,6 +14,21 @@
 
 namespace halmoret::automation {
 
+// The module's entry points, found when it was loaded.
+struct Module::Impl {
+  std::string path;
+  RegisterServerFn register_ = nullptr;
+  RegisterServerFn unregister_ = nullptr;
+  GetClassObjectFn getClassObject = nullptr;
+  CanUnloadNowFn canUnloadNow = nullptr;
+};
+
+Module::Module(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Module::~Module() = default;
+
+const std::string& Module::path() const noexcept { return impl_->path; }
+
 namespace {
 
 Error moduleError(std::int32_t number, const std::string& path, const std::string& what) {
@@ -64,44 +79,44 @@ Result<Module*> Module::load(const std::string& path) {
     return refuse("built for runtime ABI version " + std::to_string(built) + ", but this runtime is ABI version " +
                   std::to_string(RuntimeAbiVersion));
 
-  std::unique_ptr<Module> module(new Module());
-  module->path_ = path;
-  module->register_ = entry<RegisterServerFn>(handle, RegisterServerEntry);
-  module->unregister_ = entry<RegisterServerFn>(handle, UnregisterServerEntry);
-  module->getClassObject_ = entry<GetClassObjectFn>(handle, GetClassObjectEntry);
-  module->canUnloadNow_ = entry<CanUnloadNowFn>(handle, CanUnloadNowEntry);
-  const std::pair<bool, const char*> entries[] = {{module->register_ != nullptr, RegisterServerEntry},
-                                                  {module->unregister_ != nullptr, UnregisterServerEntry},
-                                                  {module->getClassObject_ != nullptr, GetClassObjectEntry},
-                                                  {module->canUnloadNow_ != nullptr, CanUnloadNowEntry}};
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->register_ = entry<RegisterServerFn>(handle, RegisterServerEntry);
+  impl->unregister_ = entry<RegisterServerFn>(handle, UnregisterServerEntry);
+  impl->getClassObject = entry<GetClassObjectFn>(handle, GetClassObjectEntry);
+  impl->canUnloadNow = entry<CanUnloadNowFn>(handle, CanUnloadNowEntry);
+  const std::pair<bool, const char*> entries[] = {{impl->register_ != nullptr, RegisterServerEntry},
+                                                  {impl->unregister_ != nullptr, UnregisterServerEntry},
+                                                  {impl->getClassObject != nullptr, GetClassObjectEntry},
+                                                  {impl->canUnloadNow != nullptr, CanUnloadNowEntry}};
   for (const auto& [found, name] : entries)
     if (!found) return refuse(std::string("no entry point ") + name);
   // Never closed: what the module handed out may outlive any one user.
-  return loaded.emplace(path, std::move(module)).first->second.get();
+  return loaded.emplace(path, std::unique_ptr<Module>(new Module(std::move(impl)))).first->second.get();
 }
 
 Status Module::registerServer() const {
   char text[1024] = "";
-  return answered(register_(text, sizeof text), text, path_);
+  return answered(impl_->register_(text, sizeof text), text, impl_->path);
 }
 
 Status Module::unregisterServer() const {
   char text[1024] = "";
-  return answered(unregister_(text, sizeof text), text, path_);
+  return answered(impl_->unregister_(text, sizeof text), text, impl_->path);
 }
 
 Result<ObjectPtr> Module::createInstance(std::string_view clsid) const {
   char text[1024] = "";
   void* factory = nullptr;
   const std::string id(clsid);
-  const Status got = answered(getClassObject_(id.c_str(), &factory, text, sizeof text), text, path_);
+  const Status got = answered(impl_->getClassObject(id.c_str(), &factory, text, sizeof text), text, impl_->path);
   if (!got) return got.error();
-  if (!factory) return moduleError(errc::CannotCreate, path_, "no class factory for " + id);
+  if (!factory) return moduleError(errc::CannotCreate, impl_->path, "no class factory for " + id);
   Result<ObjectPtr> object = static_cast<ClassFactory*>(factory)->createInstance();
-  if (!object) return moduleError(object.error().number(), path_, object.error().description());
+  if (!object) return moduleError(object.error().number(), impl_->path, object.error().description());
   return object;
 }
 
-bool Module::canUnloadNow() const { return canUnloadNow_() != 0; }
+bool Module::canUnloadNow() const { return impl_->canUnloadNow() != 0; }
 
 }  // namespace halmoret::automation

@@ -1,18 +1,40 @@
 #include <halmoret/automation/object.h>
 
+#include <unordered_map>
+
 #include "automation/application_thread_p.h"
 #include "automation/nested_calls_p.h"
 
 namespace halmoret::automation {
 
+namespace {
+
+// One implemented interface: its description and the method of each member.
+struct Bound {
+  const InterfaceInfo* info;
+  std::unordered_map<std::string, std::function<Variant(Args&)>> methods;
+};
+
+Result<Variant> call(const Bound& bound, const MemberInfo& member, Args& args);
+
+}  // namespace
+
+struct Object::Impl {
+  std::vector<Bound> bound;
+};
+
+Object::Object() : impl_(std::make_unique<Impl>()) {}
+
+Object::~Object() = default;
+
 std::vector<const InterfaceInfo*> Object::interfaces() const {
   std::vector<const InterfaceInfo*> out;
-  for (const Bound& b : bound_) out.push_back(b.info);
+  for (const Bound& b : impl_->bound) out.push_back(b.info);
   return out;
 }
 
 const InterfaceInfo* Object::findInterface(std::string_view nameOrIid) const {
-  for (const Bound& b : bound_)
+  for (const Bound& b : impl_->bound)
     if (b.info->name == nameOrIid || b.info->iid == nameOrIid) return b.info;
   return nullptr;
 }
@@ -25,7 +47,7 @@ void Object::implement(const InterfaceInfo& info, std::vector<std::pair<std::str
   }
   for (const MemberInfo& m : info.members)
     if (!bound.methods.count(m.name)) throw Error(errc::Internal, info.name + "." + m.name + " is not implemented");
-  bound_.push_back(std::move(bound));
+  impl_->bound.push_back(std::move(bound));
 }
 
 namespace {
@@ -46,7 +68,7 @@ Result<Variant> Object::invoke(std::string_view member, Args args) {
   if (Status allowed = mayCall(); !allowed) return allowed.error();
   const NestedCall counted;  // declared first: the object below ends before put-off work runs
   const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
-  for (const Bound& b : bound_)
+  for (const Bound& b : impl_->bound)
     if (const MemberInfo* m = b.info->find(member)) return call(b, *m, args);
   return Error(errc::NoMember, "Object doesn't support this property or method: " + std::string(member));
 }
@@ -55,7 +77,7 @@ Result<Variant> Object::invoke(std::string_view interfaceName, std::string_view 
   if (Status allowed = mayCall(); !allowed) return allowed.error();
   const NestedCall counted;
   const ObjectPtr self = weak_from_this().lock();  // the caller may release us meanwhile
-  for (const Bound& b : bound_) {
+  for (const Bound& b : impl_->bound) {
     if (b.info->name != interfaceName && b.info->iid != interfaceName) continue;
     if (const MemberInfo* m = b.info->find(member)) return call(b, *m, args);
     return Error(errc::NoMember, "Object doesn't support this property or method: " + b.info->name + "." +
@@ -86,9 +108,7 @@ Arg convert(const Arg& arg, const ParamInfo& param, const MemberInfo& member, st
   }
 }
 
-}  // namespace
-
-Result<Variant> Object::call(const Bound& bound, const MemberInfo& member, Args& args) {
+Result<Variant> call(const Bound& bound, const MemberInfo& member, Args& args) {
   return guard([&] {
     if (args.size() != member.params.size())
       throw Error(errc::WrongArguments, "Wrong number of arguments: " + signature(member) + " takes " +
@@ -100,5 +120,7 @@ Result<Variant> Object::call(const Bound& bound, const MemberInfo& member, Args&
     return bound.methods.at(member.name)(checked);
   });
 }
+
+}  // namespace
 
 }  // namespace halmoret::automation

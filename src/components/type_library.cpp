@@ -1,6 +1,5 @@
 #include "components/type_library.h"
 
-#include <halmoret/version.h>
 #include <halmoret/host/host_interfaces.h>
 #include <halmoret/host/progids.h>
 
@@ -45,8 +44,10 @@ const automation::TypeLibrary& typeLibrary() {
   static const automation::TypeLibrary library{
       "Halmoret",
       "{A3C51E07-6D2B-4B8F-9E14-7F0D2C6B5A00}",
-      HALMORET_VERSION_MAJOR,
-      HALMORET_VERSION_MINOR,
+      // The type library's own version, which registrations name: it
+      // changes with its classes and interfaces, not with the release.
+      1,
+      2,
       {automation::standardLibrary(), host::sentenceLibrary(), host::lindquayLibrary()},
       {
           {"Activate", host::progid::Activate, "{A3C51E07-6D2B-4B8F-9E14-7F0D2C6B5A11}", &activateInterface(),

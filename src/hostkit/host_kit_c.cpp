@@ -2,11 +2,10 @@
 // nonzero return becomes the error that fails the call.
 #include <halmoret/hostkit/host_kit_c.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "automation/halmoret_c_p.h"
+#include "hostkit/size_first_p.h"
 #include <halmoret/hostkit/host_kit.h>
 
 struct halmoret_host_kit {
@@ -27,23 +26,27 @@ std::function<void(const std::string&)> withIdentity(void* context, std::int32_t
   return [context, callback](const std::string& id) { check(callback(context, id.c_str())); };
 }
 
-// The host's structure as this library knows it: what an older, smaller one
-// has no room for stays NULL.
-halmoret_host_callbacks known(const halmoret_host_callbacks& given) {
-  const std::size_t size = given.size;
-  const auto refuse = [&](const std::string& why) {
-    return automation::Error(automation::errc::InvalidCall,
-                             "halmoret_host_kit_open: callbacks->size is " + std::to_string(size) + ", " + why);
-  };
-  if (size < HALMORET_HOST_CALLBACKS_MIN_SIZE)
-    throw refuse("below the smallest structure (" + std::to_string(HALMORET_HOST_CALLBACKS_MIN_SIZE) +
-                 "): set it to sizeof(halmoret_host_callbacks)");
-  if (size > sizeof(halmoret_host_callbacks))
-    throw refuse("larger than this library's structure (" + std::to_string(sizeof(halmoret_host_callbacks)) +
-                 "): the host was built for a newer release");
-  halmoret_host_callbacks out{};
-  std::memcpy(&out, &given, size);
-  return out;
+// The structure as this library knows it, every member in order.
+const SizedLayout callbacksLayout{
+    "callbacks->size",
+    "halmoret_host_callbacks",
+    {HALMORET_SIZED_MEMBER(halmoret_host_callbacks, size), HALMORET_SIZED_MEMBER(halmoret_host_callbacks, context),
+     HALMORET_SIZED_MEMBER(halmoret_host_callbacks, vk_init), HALMORET_SIZED_MEMBER(halmoret_host_callbacks, vk_pressed),
+     HALMORET_SIZED_MEMBER(halmoret_host_callbacks, vk_go_next),
+     HALMORET_SIZED_MEMBER(halmoret_host_callbacks, vk_remove_me),
+     HALMORET_SIZED_MEMBER(halmoret_host_callbacks, communicate)},
+    HALMORET_HOST_CALLBACKS_MIN_SIZE,
+    sizeof(halmoret_host_callbacks)};
+
+static_assert(offsetof(halmoret_host_callbacks, communicate) + sizeof(void*) == sizeof(halmoret_host_callbacks),
+              "a member added to halmoret_host_callbacks is listed in callbacksLayout");
+
+// The host's structure as this library knows it, read no further than its
+// size: what an older, smaller one has no room for stays NULL.
+halmoret_host_callbacks known(const halmoret_host_callbacks* given) {
+  const std::size_t size = given->size;
+  requireWholeMembers(callbacksLayout, size, "halmoret_host_kit_open");
+  return readUpTo(given, size, halmoret_host_callbacks{});
 }
 
 Callbacks fromC(const halmoret_host_callbacks& c) {
@@ -74,7 +77,7 @@ int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks, halmore
   return automation::c::run([&] {
     automation::c::requireArgument(callbacks, "halmoret_host_kit_open", "callbacks");
     automation::c::requireArgument(kit, "halmoret_host_kit_open", "kit");
-    *kit = new halmoret_host_kit{hostkit::HostKit(hostkit::fromC(hostkit::known(*callbacks)))};
+    *kit = new halmoret_host_kit{hostkit::HostKit(hostkit::fromC(hostkit::known(callbacks)))};
   });
 }
 

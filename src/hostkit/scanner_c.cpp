@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "automation/halmoret_c_p.h"
+#include "hostkit/size_first_p.h"
 #include <halmoret/automation/error.h>
 #include <halmoret/hostkit/scanner.h>
 
@@ -16,13 +17,44 @@ namespace halmoret::hostkit {
 
 namespace {
 
-// Every member a caller of the first version fills.
-constexpr std::size_t FirstVersionSize = offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t);
+// The structure as this library knows it, every member in order. Every
+// member is one a caller of the first version fills.
+const SizedLayout settingsLayout{
+    "settings->size",
+    "halmoret_scan_settings",
+    {HALMORET_SIZED_MEMBER(halmoret_scan_settings, size), HALMORET_SIZED_MEMBER(halmoret_scan_settings, mode),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, interval_ms),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, first_item_pause_ms),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, loops), HALMORET_SIZED_MEMBER(halmoret_scan_settings, restart),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, ignore_repeat_ms),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, hold_ms),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, delay_after_selection_ms)},
+    offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t),
+    sizeof(halmoret_scan_settings)};
 
-void requireSize(const halmoret_scan_settings& settings, const char* function) {
-  if (settings.size < FirstVersionSize)
-    throw automation::Error(automation::errc::InvalidCall,
-                            std::string(function) + ": settings.size " + std::to_string(settings.size) + " is too small");
+static_assert(offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(std::int64_t) ==
+                  sizeof(halmoret_scan_settings),
+              "a member added to halmoret_scan_settings is listed in settingsLayout");
+
+// The defaults, as the C structure holds them, its size this library's.
+halmoret_scan_settings defaults() {
+  const ScanSettings d;
+  return {.size = sizeof(halmoret_scan_settings),
+          .mode = static_cast<std::int32_t>(d.mode),
+          .interval_ms = d.intervalMs,
+          .first_item_pause_ms = d.firstItemPauseMs,
+          .loops = d.loops,
+          .restart = static_cast<std::int32_t>(d.restart),
+          .ignore_repeat_ms = d.ignoreRepeatMs,
+          .hold_ms = d.holdMs,
+          .delay_after_selection_ms = d.delayAfterSelectionMs};
+}
+
+// The caller's size, checked, read as its first member alone.
+std::size_t checkedSize(const halmoret_scan_settings* settings, const char* function) {
+  const std::size_t size = settings->size;
+  requireWholeMembers(settingsLayout, size, function);
+  return size;
 }
 
 ScanSettings fromC(const halmoret_scan_settings& c) {
@@ -71,17 +103,10 @@ using namespace halmoret;
 int32_t halmoret_scan_settings_default(halmoret_scan_settings* settings) {
   return automation::c::run([&] {
     automation::c::requireArgument(settings, "halmoret_scan_settings_default", "settings");
-    hostkit::requireSize(*settings, "halmoret_scan_settings_default");
-    const hostkit::ScanSettings d;
-    *settings = {.size = settings->size,
-                 .mode = static_cast<std::int32_t>(d.mode),
-                 .interval_ms = d.intervalMs,
-                 .first_item_pause_ms = d.firstItemPauseMs,
-                 .loops = d.loops,
-                 .restart = static_cast<std::int32_t>(d.restart),
-                 .ignore_repeat_ms = d.ignoreRepeatMs,
-                 .hold_ms = d.holdMs,
-                 .delay_after_selection_ms = d.delayAfterSelectionMs};
+    const std::size_t size = hostkit::checkedSize(settings, "halmoret_scan_settings_default");
+    halmoret_scan_settings filled = hostkit::defaults();
+    filled.size = static_cast<std::uint32_t>(size);
+    hostkit::writeUpTo(settings, size, filled);
   });
 }
 
@@ -90,8 +115,8 @@ int32_t halmoret_scanner_open(const halmoret_scan_settings* settings, halmoret_s
   return automation::c::run([&] {
     automation::c::requireArgument(settings, "halmoret_scanner_open", "settings");
     automation::c::requireArgument(scanner, "halmoret_scanner_open", "scanner");
-    hostkit::requireSize(*settings, "halmoret_scanner_open");
-    *scanner = new halmoret_scanner{hostkit::Scanner(hostkit::fromC(*settings))};
+    const std::size_t size = hostkit::checkedSize(settings, "halmoret_scanner_open");
+    *scanner = new halmoret_scanner{hostkit::Scanner(hostkit::fromC(hostkit::readUpTo(settings, size, hostkit::defaults())))};
   });
 }
 

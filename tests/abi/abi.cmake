@@ -1,39 +1,41 @@
-# The check of the shared libraries' public ABI against the baseline kept in
-# the tree, and its regeneration.
+# The check of the shared libraries' public ABI, as packaged, against the
+# baseline kept in the tree, and its regeneration. tests/abi/check-packaged-abi
+# runs it on the libraries unpacked from the packages `make package` made.
 #
-#   cmake -DMODE=check|update|reset -DBASELINE=<dir> -DWORK=<dir> -DSOURCE_DIR=<tree> -DBUILD_DIR=<build>
-#         -DHEADERS=<dir>|<dir>
-#         -DLIBRARIES=<so>|<so>... -DMODULE=<libhalmoret.so> -DPROBE=<program>
-#         -DSUPPRESSIONS=<file> -DCOMPARABLE=ON|OFF "-DTREE=<what the tree is>" -P abi.cmake
+#   cmake -DMODE=check|update|reset -DBASELINE=<dir> -DWORK=<dir> -DROOTS=<root>|<root>
+#         -DHEADERS=<dir> -DDEBUG_INFO=<dir> -DLIBRARIES=<so>|<so>... -DMODULE=<libhalmoret.so>
+#         -DPROBE=<program> -DSUPPRESSIONS=<file> -P abi.cmake
 #
-# Each library's ABI (abidw, the types of the public headers only) is
-# compared with <BASELINE>/<library>.abi by abidiff: any change, an addition
-# included, fails the check with abidiff's report until the baseline is
-# regenerated (MODE=update) in the same commit. The module's RuntimeAbiVersion
-# (its entry point halmoret_abi_version) is kept beside it: a change to the
-# runtime's existing ABI, which modules built before would misread, fails the
-# check and is refused by the update until the version is raised. MODE=reset
-# starts a new baseline whatever changed: for a new SONAME, when programs and
-# modules built before cannot load the libraries anyway.
-string(REPLACE "|" ";" HEADERS "${HEADERS}")
+# ROOTS are two folders the same packages are unpacked in; HEADERS,
+# DEBUG_INFO, LIBRARIES and MODULE are paths inside them (usr/...).
+#
+# Each library's ABI (abidw, the types of the public headers only, read from
+# the debug information of its -dbgsym package) is compared with
+# <BASELINE>/<library>.abi by abidiff: any change, an addition included,
+# fails the check with abidiff's report until the baseline is regenerated
+# (MODE=update) in the same commit. The description is made twice, from
+# each root, and the two must be the same to the byte: what the baseline
+# holds depends on the libraries alone, not on where they lie, so
+# regenerating it on an unchanged tree changes nothing.
+# The module's RuntimeAbiVersion (its entry point halmoret_abi_version) is
+# kept beside it: a change to the runtime's existing ABI, which modules
+# built before would misread, fails the check and is refused by the update
+# until the version is raised. MODE=reset starts a new baseline whatever
+# changed: for a new SONAME, when programs and modules built before cannot
+# load the libraries anyway.
+string(REPLACE "|" ";" ROOTS "${ROOTS}")
 string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
-set(regenerate "cmake --build --preset dev --target abi-baseline")
+list(GET ROOTS 0 root)
+list(GET ROOTS 1 root_again)
+set(regenerate "make abi-baseline")
 
-if(NOT COMPARABLE)
-  if(NOT MODE STREQUAL "check")
-    message(FATAL_ERROR "the ABI baseline is made from the dev tree (GCC, Debug, no sanitizers), not from ${TREE}")
-  endif()
-  message("SKIP: the ABI baseline is of the dev tree (GCC, Debug, no sanitizers); this tree is ${TREE}")
-  return()
-endif()
 find_program(ABIDW abidw)
 find_program(ABIDIFF abidiff)
 if(NOT ABIDW OR NOT ABIDIFF)
-  message("SKIP: abidw or abidiff not found (scripts/install-deps installs abigail-tools)")
-  return()
+  message(FATAL_ERROR "abidw or abidiff not found (scripts/install-deps package installs abigail-tools)")
 endif()
 
-execute_process(COMMAND ${PROBE} ${MODULE} RESULT_VARIABLE rc OUTPUT_VARIABLE version ERROR_VARIABLE error
+execute_process(COMMAND ${PROBE} ${root}/${MODULE} RESULT_VARIABLE rc OUTPUT_VARIABLE version ERROR_VARIABLE error
   OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot read the module's RuntimeAbiVersion: ${error}")
@@ -44,32 +46,35 @@ if(EXISTS ${version_file})
   file(STRINGS ${version_file} baseline_version LIMIT_COUNT 1)
 endif()
 
-set(header_options)
-foreach(dir IN LISTS HEADERS)
-  list(APPEND header_options --headers-dir ${dir})
-endforeach()
+# describe(LIBRARY OUT): the library's ABI as the baseline holds it. No
+# locations or paths: the description changes with the ABI only, not with a
+# comment above a declaration or the folder the packages are unpacked in.
+function(describe root library out)
+  execute_process(COMMAND ${ABIDW} --headers-dir ${root}/${HEADERS} --debug-info-dir ${root}/${DEBUG_INFO}
+                          --drop-private-types --no-corpus-path --no-comp-dir-path --no-show-locs
+                          --type-id-style hash --out-file ${out} ${root}/${library}
+    RESULT_VARIABLE rc ERROR_VARIABLE error)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "abidw ${library} failed (${rc}): ${error}")
+  endif()
+endfunction()
 
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+file(MAKE_DIRECTORY ${WORK}/again)
 set(reports "")
 set(changed "")
 set(runtime_changed "")
 foreach(library IN LISTS LIBRARIES)
   get_filename_component(name ${library} NAME_WE)
   set(current ${WORK}/${name}.abi)
-  # No locations or paths: the baseline changes with the ABI only, not with
-  # a comment above a declaration or the folder the tree is built in.
-  execute_process(COMMAND ${ABIDW} ${header_options} --drop-private-types --no-corpus-path --no-comp-dir-path
-                          --no-show-locs --type-id-style hash --out-file ${current} ${library}
-    RESULT_VARIABLE rc ERROR_VARIABLE error)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "abidw ${library} failed (${rc}): ${error}")
+  describe(${root} ${library} ${current})
+  describe(${root_again} ${library} ${WORK}/again/${name}.abi)
+  file(SHA256 ${current} first)
+  file(SHA256 ${WORK}/again/${name}.abi second)
+  if(NOT first STREQUAL second)
+    message(FATAL_ERROR "${name}: two descriptions of the same library differ (${current}, "
+      "${WORK}/again/${name}.abi): the baseline would change with no change to the ABI")
   endif()
-  # The translation units are named by their paths: relative to the tree.
-  file(READ ${current} abi)
-  string(REPLACE "'${BUILD_DIR}/" "'" abi "${abi}")
-  string(REPLACE "'${SOURCE_DIR}/" "'" abi "${abi}")
-  file(WRITE ${current} "${abi}")
   set(baseline ${BASELINE}/${name}.abi)
   if(NOT EXISTS ${baseline})
     list(APPEND changed ${name})
@@ -129,9 +134,9 @@ endif()
 
 if(changed)
   message("${reports}")
-  message(FATAL_ERROR "The public ABI differs from the baseline (${changed}; abidiff's report above). If "
-    "the change is meant, regenerate the baseline (${regenerate}) and commit it with the change; a change "
-    "other than an addition needs a new SONAME (README, ABI and versions).")
+  message(FATAL_ERROR "The public ABI of the packaged libraries differs from the baseline (${changed}; abidiff's "
+    "report above). If the change is meant, regenerate the baseline (${regenerate}) and commit it with the "
+    "change; a change other than an addition needs a new SONAME (README, ABI and versions).")
 endif()
 if(NOT version STREQUAL baseline_version)
   message(FATAL_ERROR "RuntimeAbiVersion is ${version}, the baseline's ${baseline_version}: regenerate the "

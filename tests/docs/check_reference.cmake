@@ -1,7 +1,12 @@
 # Doxygen over the installed public headers, every warning an error:
 # an undocumented public declaration (class, member, function, macro) or a
 # broken documentation comment fails the test, with Doxygen's list.
+# The reference opens with the page for host writers, and links to the
+# page of the keyboards' members, which names every member they have.
+# The members are those the installed module registers (halmoret-register
+# --list), and the two no type library lists: hWnd and the window's SendInit.
 #   cmake -DDOXYGEN=<doxygen> -DDOXYFILE_IN=<Doxyfile.in> -DPREFIX=<installed prefix>
+#         -DPAGES=<docs/reference> -DREGISTER=<halmoret-register> -DMODULE=<libhalmoret.so>
 #         -DWORK=<dir> -DVERSION=<version> -P check_reference.cmake
 if(NOT DOXYGEN)
   message("SKIP: doxygen not found (scripts/install-deps installs it)")
@@ -10,6 +15,7 @@ endif()
 set(PROJECT_VERSION ${VERSION})
 set(DOXYGEN_INPUT ${PREFIX}/include/halmoret)
 set(DOXYGEN_STRIP ${PREFIX}/include)
+set(DOXYGEN_PAGES ${PAGES})
 set(DOXYGEN_OUTPUT ${WORK}/reference)
 set(DOXYGEN_WARN_AS_ERROR FAIL_ON_WARNINGS)
 set(DOXYGEN_WARN_LOGFILE ${WORK}/warnings.log)
@@ -24,4 +30,30 @@ endif()
 if(NOT EXISTS ${WORK}/reference/html/index.html)
   message(FATAL_ERROR "Doxygen made no reference in ${WORK}/reference/html")
 endif()
-message("every public declaration of ${DOXYGEN_INPUT} is documented")
+file(READ ${WORK}/reference/html/index.html index)
+foreach(heading "Create" "Drive" "Hear" "Errors" "Threads")
+  if(NOT index MATCHES "<h[12]><a class=\"anchor\" id=\"[a-z_0-9]+\"></a>[ \n]*${heading}</h[12]>")
+    message(FATAL_ERROR "the reference's first page has no section \"${heading}\" (${PAGES}/hosts.md)")
+  endif()
+endforeach()
+if(NOT index MATCHES "href=\"keyboard_members.html\"")
+  message(FATAL_ERROR "the reference's first page does not link to the page of the keyboards' members")
+endif()
+file(READ ${WORK}/reference/html/keyboard_members.html members_page)
+set(ENV{HALMORET_REGISTRY} ${WORK}/registry.json)
+execute_process(COMMAND ${REGISTER} ${MODULE} RESULT_VARIABLE rc ERROR_VARIABLE error OUTPUT_QUIET)
+execute_process(COMMAND ${REGISTER} --list RESULT_VARIABLE listed OUTPUT_VARIABLE listing)
+if(NOT rc EQUAL 0 OR NOT listed EQUAL 0)
+  message(FATAL_ERROR "halmoret-register ${MODULE} (${rc}, ${listed}): ${error}")
+endif()
+string(REGEX MATCHALL "\n    [A-Za-z_]+[(]" members "${listing}")
+string(REGEX REPLACE "\n    ([A-Za-z_]+)[(]" "\\1" members "${members}")
+if(NOT members)
+  message(FATAL_ERROR "halmoret-register --list names no member:\n${listing}")
+endif()
+foreach(member ${members} hWnd SendInit)
+  if(NOT members_page MATCHES "<code>${member}</code>")
+    message(FATAL_ERROR "the page of the keyboards' members does not document ${member} (${PAGES}/keyboard-members.md)")
+  endif()
+endforeach()
+message("every public declaration of ${DOXYGEN_INPUT} is documented, and every member of the keyboards")

@@ -4,8 +4,10 @@
 # installs (an install rule left out of every package fails here), each with
 # its copyright file and changelog; a package that needs another of
 # Halmoret's depends on it at exactly this version, the window kit on the
-# Qt 6 runtime; then the checks of installed_binaries.cmake run on what they
-# hold.
+# Qt 6 runtime, the development files on the libraries only; the installed
+# README's links lead to what is installed beside it; a host's project finds
+# the package with only the libraries and the development files; then the
+# checks of installed_binaries.cmake run on what they hold.
 #   cmake -DBUILD_TREE=dir -DWORK=dir -DLIBDIR=lib -DMODULEDIR=lib/halmoret -DVERSION_MAJOR=1
 #         -P deb_package.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/host_build.cmake)
@@ -49,6 +51,20 @@ foreach(deb ${debs})
       message(FATAL_ERROR "${package} depends on \"${dependency}\", not on exactly ${version}: Depends: ${depends}")
     endif()
   endforeach()
+  # The development files need the libraries and nothing else: not the
+  # keyboard, nor the programs and what they pull in.
+  if(package STREQUAL "libhalmoret-dev")
+    string(REGEX REPLACE " [(][^)]*[)]" "" names "${depends}")
+    string(REPLACE ", " ";" names "${names}")
+    foreach(name ${names})
+      if(NOT name MATCHES "^libhalmoret-(automation|forms|hostkit)${VERSION_MAJOR}$")
+        message(FATAL_ERROR "libhalmoret-dev depends on ${name}, which is not one of the libraries: Depends: ${depends}")
+      endif()
+    endforeach()
+    list(APPEND libraries_and_dev ${deb})
+  elseif(package MATCHES "^libhalmoret-(automation|forms|hostkit)")
+    list(APPEND libraries_and_dev ${deb})
+  endif()
   if(package MATCHES "^libhalmoret-forms")
     foreach(runtime libqt6core6 libqt6gui6 libqt6widgets6)
       if(NOT depends MATCHES "(^|, )${runtime}( |,|$)")
@@ -78,6 +94,35 @@ if(NOT installed STREQUAL packaged)
   message(FATAL_ERROR "the packages do not hold what cmake --install installs:\n"
     "installed, in no package: ${missing}\nin a package, not installed: ${extra}")
 endif()
+
+# The installed README's links and the examples it names lead to files
+# installed beside it.
+set(docs ${root}/usr/share/doc/halmoret-tools)
+file(READ ${docs}/README.md readme)
+# Without brackets, which would hold a CMake list together.
+string(REPLACE "[" "<" readme "${readme}")
+string(REPLACE "]" ">" readme "${readme}")
+string(REGEX MATCHALL ">\\([^)#: ]+\\)" links "${readme}")
+string(REGEX MATCHALL "`(examples|refhost/examples|python/examples|docs)/[^`]*`" named "${readme}")
+foreach(target ${links} ${named})
+  string(REGEX REPLACE "^`|`$|^>\\(|\\)$" "" target "${target}")
+  if(NOT EXISTS ${docs}/${target})
+    message(FATAL_ERROR "the installed README links to or names ${target}, not installed beside it in ${docs}")
+  endif()
+endforeach()
+
+# A host's project finds the package with only the libraries and the
+# development files unpacked; the module and the programs are components
+# it finds when their packages are there.
+set(dev_root ${WORK}/dev-root)
+foreach(deb ${libraries_and_dev})
+  run(dpkg-deb -x ${deb} ${dev_root})
+endforeach()
+file(WRITE ${WORK}/dev-only/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)\nproject(dev_only LANGUAGES CXX)\n"
+  "find_package(Halmoret ${VERSION_MAJOR} REQUIRED)\n"
+  "if(NOT TARGET Halmoret::hostkit OR NOT TARGET Halmoret::forms OR Halmoret_module_FOUND)\n"
+  "  message(FATAL_ERROR \"wrong targets\")\nendif()\n")
+run(${CMAKE_COMMAND} -S ${WORK}/dev-only -B ${WORK}/dev-only/build -DCMAKE_PREFIX_PATH=${dev_root}/usr)
 
 set(PREFIX ${root}/usr)
 include(${CMAKE_CURRENT_LIST_DIR}/installed_binaries.cmake)

@@ -62,7 +62,7 @@ class SearchTest(unittest.TestCase):
             done = support.run_host("import halmoret", env_extra={"HALMORET_LIBDIR": empty, "LD_LIBRARY_PATH": empty})
         if done.returncode == 0:
             self.skipTest("the libraries are installed on the loader's path")
-        self.assertIn(f"libhalmoret_automation.so.1 is in none of {empty}, ", done.stderr)
+        self.assertIn(f"libhalmoret_automation.so.2 is in none of {empty}, ", done.stderr)
 
 
 if __name__ == "__main__":

@@ -23,7 +23,7 @@ skipped=(
   "halmoret-register --list|lists the user's registry after the package commands; the registry's own --list runs below"
   "halmoret-register --prune|prunes the user's registry after the package commands; the build tree's --prune runs below"
   "man halmoret-host|reads the installed package; scripts/check-installed-packages does so"
-  "cmake --build --preset dev --target abi-baseline|rewrites the ABI baseline of the source tree; abi_check_* compare with it"
+  "make abi-baseline|builds the packages and rewrites the ABI baseline of the source tree; scripts/check-packages compares with it"
   "cmake --preset release|builds the whole optimised tree; the tree under test stands for it"
 )
 # Interactive sessions, which run until their window is closed: the host

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,13 +53,15 @@ class HALMORET_AUTOMATION_EXPORT ClassTable {
   /// A copy of every entry, in the order they were added.
   std::vector<ClassInfo> entries() const;
 
+  /// An empty table; CreateObject looks only in process().
+  ClassTable();
+  ClassTable(const ClassTable&) = delete;
+  ClassTable& operator=(const ClassTable&) = delete;
+  ~ClassTable();
+
  private:
-  struct Entry {
-    ClassInfo info;
-    Registration registration;
-  };
-  std::vector<Entry> classes_;
-  Registration last_ = 0;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 /// A new object of the class registered under `progId` (exact, case-sensitive),

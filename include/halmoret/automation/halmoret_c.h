@@ -47,7 +47,7 @@
 #include <halmoret/automation/error_numbers_c.h>
 #include <halmoret/version.h>
 
-/** The version these headers describe as one number, major * 1000 + minor (1002 for 1.2), to compare with
+/** The version these headers describe as one number, major * 1000 + minor (2000 for 2.0), to compare with
  * halmoret_version(). */
 #define HALMORET_VERSION_NUMBER (HALMORET_VERSION_MAJOR * 1000 + HALMORET_VERSION_MINOR)
 
@@ -143,7 +143,7 @@ HALMORET_AUTOMATION_EXPORT int32_t halmoret_invoke(halmoret_object* object, cons
 HALMORET_AUTOMATION_EXPORT int32_t halmoret_clsid_from_progid(const char* prog_id, halmoret_variant* clsid);
 
 /**
- * The version of the library loaded at run time, as HALMORET_VERSION_NUMBER gives the headers' (1002 for 1.2).
+ * The version of the library loaded at run time, as HALMORET_VERSION_NUMBER gives the headers' (2000 for 2.0).
  * A host built against major version M works with any library of major M and a minor at least its own:
  * `halmoret_version() / 1000 == HALMORET_VERSION_MAJOR && halmoret_version() >= HALMORET_VERSION_NUMBER`.
  * Any thread, any time; never fails.

@@ -7,6 +7,7 @@
 ///
 /// Threads: on the application's thread only, as the whole runtime.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,7 @@ class HALMORET_AUTOMATION_EXPORT Module {
   static Result<Module*> load(const std::string& path);
 
   /// The absolute path it was loaded from.
-  const std::string& path() const noexcept { return path_; }
+  const std::string& path() const noexcept;
 
   /// The module's halmoret_register_server and halmoret_unregister_server
   /// (automation/server.h): write its classes into the registry, or remove
@@ -48,14 +49,14 @@ class HALMORET_AUTOMATION_EXPORT Module {
   /// True when none of the objects the module created is alive.
   bool canUnloadNow() const;
 
- private:
-  Module() = default;
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+  ~Module();
 
-  std::string path_;
-  RegisterServerFn register_ = nullptr;
-  RegisterServerFn unregister_ = nullptr;
-  GetClassObjectFn getClassObject_ = nullptr;
-  CanUnloadNowFn canUnloadNow_ = nullptr;
+ private:
+  struct Impl;
+  explicit Module(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace halmoret::automation

@@ -20,7 +20,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,10 +42,10 @@ inline constexpr int MaxNestedCalls = 64;
 class HALMORET_AUTOMATION_EXPORT Object : public std::enable_shared_from_this<Object> {
  public:
   /// An object that implements no interface yet.
-  Object() = default;
+  Object();
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object() = default;
+  virtual ~Object();
 
   /// The interfaces this object exposes, the default one first.
   std::vector<const InterfaceInfo*> interfaces() const;
@@ -92,12 +91,8 @@ class HALMORET_AUTOMATION_EXPORT Object : public std::enable_shared_from_this<Ob
   Method bind(R (Self::*member)(P...));
 
  private:
-  struct Bound {
-    const InterfaceInfo* info;
-    std::unordered_map<std::string, Method> methods;
-  };
-  Result<Variant> call(const Bound& bound, const MemberInfo& member, Args& args);
-  std::vector<Bound> bound_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 namespace detail {

@@ -44,7 +44,7 @@ namespace halmoret::automation {
 /// The version of the C++ interface that runtime and modules share (Object,
 /// ObjectPtr, ClassFactory, Result, Error, the class table). Raise it with any
 /// change to those that a module built before would misread.
-inline constexpr std::int32_t RuntimeAbiVersion = 2;
+inline constexpr std::int32_t RuntimeAbiVersion = 3;
 
 inline constexpr const char* AbiVersionEntry = "halmoret_abi_version";              ///< its symbol name
 inline constexpr const char* RegisterServerEntry = "halmoret_register_server";      ///< its symbol name

@@ -37,7 +37,8 @@ extern "C" {
  *
  * `size` comes first and is set to sizeof(halmoret_host_callbacks) as the host was built: later releases add
  * members at the end only, and accept the smaller structure of a host built before them, taking the callbacks it
- * has no room for as NULL.
+ * has no room for as NULL. The library reads no byte beyond `size`, and only whole members count: a size that ends
+ * inside a member is refused.
  */
 typedef struct halmoret_host_callbacks {
   size_t size;   /**< sizeof(halmoret_host_callbacks); at least HALMORET_HOST_CALLBACKS_MIN_SIZE */
@@ -65,8 +66,8 @@ typedef struct halmoret_host_kit halmoret_host_kit;
  * Registers the three components, replacing any classes registered under their ProgIDs before; the callbacks are
  * copied. *kit is NULL on failure.
  * @return 0; HALMORET_E_INVALID_ARGUMENT (5) when `callbacks` or `kit` is NULL, or when callbacks->size is 0, below
- * HALMORET_HOST_CALLBACKS_MIN_SIZE or larger than this library's structure (a host built for a newer release),
- * the text naming it; HALMORET_E_OUT_OF_MEMORY (7); HALMORET_E_WRONG_THREAD off the application's thread.
+ * HALMORET_HOST_CALLBACKS_MIN_SIZE, ends inside a member or is larger than this library's structure (a host built
+ * for a newer release), the text naming it; HALMORET_E_OUT_OF_MEMORY (7); HALMORET_E_WRONG_THREAD off the application's thread.
  */
 HALMORET_HOSTKIT_EXPORT int32_t halmoret_host_kit_open(const halmoret_host_callbacks* callbacks, halmoret_host_kit** kit);
 /**

@@ -67,7 +67,10 @@ enum {
  * halmoret_scanner_open with 5, the error text naming the setting. */
 typedef struct halmoret_scan_settings {
   uint32_t size;                    /**< set by the caller to sizeof(halmoret_scan_settings) of its header, so the
-                                         structure can grow; smaller than the first version's: error 5 */
+                                         structure can grow: no byte beyond it is read or written, and a later
+                                         release takes the defaults for what an older caller's has no room for.
+                                         Below the first version's, ending inside a member or larger than this
+                                         library's structure: error 5 */
   int32_t mode;                     /**< HALMORET_SCAN_ITEM (default), _ROW_COLUMN or _STEP */
   int64_t interval_ms;              /**< each step stays this long: 100 to 60000, default 1200 */
   int64_t first_item_pause_ms;      /**< added to the first step of each round: 0 to 60000, default 0 */
@@ -98,8 +101,8 @@ typedef struct halmoret_scan_output {
  * halmoret_scanner_close. */
 typedef struct halmoret_scanner halmoret_scanner;
 
-/** Fills *settings with the defaults, its `size` kept. Returns 0, or 5 for a
- * NULL or a size smaller than the first version's. */
+/** Fills *settings with the defaults up to its `size`, which it keeps.
+ * Returns 0, or 5 for a NULL or a size it does not read (see `size`). */
 HALMORET_HOSTKIT_EXPORT int32_t halmoret_scan_settings_default(halmoret_scan_settings* settings);
 /** Returns 0 with *scanner set to a new scanner, which the caller closes with
  * halmoret_scanner_close; 5 for a NULL, a bad size or a setting out of range
