@@ -95,7 +95,7 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "  Settings may be kept in $XDG_CONFIG_HOME/halmoret/host.json\n"
          "  (~/.config/halmoret/host.json): see halmoret-host(1). Options override them.\n"
          "\n"
-         "Scripted sessions (the language: " + docs + "):\n" +
+         "Scripted sessions (see " + docs + " for their language):\n" +
          hostkit::settingsHelp(session.first(2)) + "\n" + hostkit::settingsHelp(session.subspan(2)) +
          "\n"
          "The keyboard module is registered into $HALMORET_REGISTRY, or when that is\n"
