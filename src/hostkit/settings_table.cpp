@@ -1,10 +1,12 @@
 // The settings table: each row is a setting's description and how its
 // value is read from and written into Settings. Adding a setting is one row
-// here (and, for a whole number, its limits in setting_limits.h).
+// here, beside its member in Settings (and a whole number's limits in
+// setting_limits.h); the command line, the file, the C and Python faces and
+// every text made from the table then have it.
 #include <halmoret/hostkit/settings.h>
 
-#include <array>
 #include <charconv>
+#include <vector>
 
 #include "hostkit/settings_table_p.h"
 
@@ -87,8 +89,8 @@ using S = Settings;
 using Scan = ScanSettings;
 using T = SettingType;
 
-std::array<SettingRow, 18> table() {
-  return {{
+std::vector<SettingRow> table() {
+  return {
       row("mode", T::Word, "mode", "MODE", "item", "how the highlight moves", ModeAccess, Modes),
       wholeRow(IntervalLimits, "interval", "MS", "ms", "each scan step stays this long", scanWhole<&Scan::intervalMs>()),
       wholeRow(FirstItemPauseLimits, "first-item-pause", "MS", "ms", "added to the first step of each round",
@@ -130,12 +132,12 @@ std::array<SettingRow, 18> table() {
       row("cue-voice", T::Text, "", "V", "el", "the cue voice", text<&S::cueVoice>()),
       wholeRow(CueRateLimits, "", "WPM", "words a minute", "the cue voice's rate", whole<&S::cueRate>()),
       wholeRow(CueVolumeLimits, "", "N", "", "the cue voice's volume", whole<&S::cueVolume>()),
-  }};
+  };
 }
 
 // The table with each option and each whole number's default as text.
 struct Table {
-  Table() : rows(table()) {
+  Table() : rows(table()), options(rows.size()), fallbacks(rows.size()) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       options[i] = "--" + std::string(rows[i].info.name);
       rows[i].info.option = options[i];
@@ -143,12 +145,12 @@ struct Table {
         fallbacks[i] = std::to_string(rows[i].limits->fallback);
         rows[i].info.fallback = fallbacks[i];
       }
+      infos.push_back(rows[i].info);
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) infos[i] = rows[i].info;
   }
-  std::array<SettingRow, 18> rows;
-  std::array<std::string, 18> options, fallbacks;
-  std::array<SettingInfo, 18> infos;
+  std::vector<SettingRow> rows;
+  std::vector<std::string> options, fallbacks;  // sized once: the rows' views point into them
+  std::vector<SettingInfo> infos;
 };
 
 const Table& theTable() {
