@@ -44,7 +44,7 @@ std::string kindOf(const struct stat& st) {
   if (S_ISFIFO(st.st_mode)) return "a FIFO";
   if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
   if (S_ISSOCK(st.st_mode)) return "a socket";
-  return "not a regular file";
+  return "something else";
 }
 
 // Where the file is and that it may be used: a regular file of this user,
@@ -61,11 +61,7 @@ std::string checkFile(const fs::path& path, struct stat& st, fs::path& target) {
     if (error) return "is a link that cannot be followed (" + error.message() + ")";
   }
   const std::string what = link ? "is a link to " : "is ";
-  if (!S_ISREG(st.st_mode)) {
-    const std::string kind = kindOf(st);
-    return what + (kind == "not a regular file" ? "something other than a regular file" : kind) +
-           ", not a regular file";
-  }
+  if (!S_ISREG(st.st_mode)) return what + kindOf(st) + ", not a regular file";
   if (st.st_uid != ::geteuid()) return what + "a file of another user (uid " + std::to_string(st.st_uid) + ")";
   return {};
 }
