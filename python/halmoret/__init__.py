@@ -23,11 +23,12 @@ from ._config import VERSION as __version__
 from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
+from ._settings import Setting, Settings, settings_path, settings_table
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
-__all__ = ["Application", "Error", "HostKit", "Object", "Ref", "VarType", "create_object", "run_event_loop",
-           "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT"]
+__all__ = ["Application", "Error", "HostKit", "Object", "Ref", "Setting", "Settings", "VarType", "create_object",
+           "run_event_loop", "settings_path", "settings_table", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT"]
 
 
 @_atexit.register
