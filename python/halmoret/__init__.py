@@ -22,11 +22,13 @@ from ._config import VERSION as __version__
 from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
+from ._switches import Axis, DeviceSwitch, FoundSwitch, SwitchRole, find_pressed_switch, key_code
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "VarType", "create_object", "run_event_loop",
-           "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT"]
+           "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
+           "Axis", "DeviceSwitch", "FoundSwitch", "SwitchRole", "find_pressed_switch", "key_code"]
 
 
 @_atexit.register
