@@ -173,20 +173,27 @@ struct DeviceSwitch::Impl {
   }
 
   bool readPipe() {
-    unsigned char buffer[Batch * sizeof(input_event)];
-    const std::size_t room = sizeof buffer - partial.size();
-    const ssize_t n = ::read(device.fd, buffer, room);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
-    if (n <= 0) {  // the pipe's writer left
-      gone();
-      return false;
+    // Records a handler's throw left: handled before more is read.
+    bool more = partial.size() >= sizeof(input_event);
+    if (!more) {
+      unsigned char buffer[Batch * sizeof(input_event)];
+      const std::size_t room = sizeof buffer - partial.size();  // partial holds less than a record
+      const ssize_t n = ::read(device.fd, buffer, room);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
+      if (n <= 0) {  // the pipe's writer left
+        gone();
+        return false;
+      }
+      back();
+      partial.insert(partial.end(), buffer, buffer + n);
+      more = static_cast<std::size_t>(n) == room;
     }
-    back();
-    partial.insert(partial.end(), buffer, buffer + n);
-    std::size_t used = 0;
-    for (; used + sizeof(input_event) <= partial.size(); used += sizeof(input_event)) {
+    // Each record leaves the buffer before it is handled: a handler that
+    // throws loses none of the others, and none is handled twice.
+    while (partial.size() >= sizeof(input_event)) {
       input_event event;
-      std::memcpy(&event, partial.data() + used, sizeof event);
+      std::memcpy(&event, partial.data(), sizeof event);
+      partial.erase(partial.begin(), partial.begin() + sizeof event);
       if (event.type == EV_SYN && event.code == SYN_DROPPED) {
         // What was lost cannot be asked of a pipe: every switch counts as up.
         dropping = true;
@@ -197,8 +204,7 @@ struct DeviceSwitch::Impl {
         decoder.handle(event);
       }
     }
-    partial.erase(partial.begin(), partial.begin() + static_cast<std::ptrdiff_t>(used));
-    return static_cast<std::size_t>(n) == room;
+    return more;
   }
 
   bool hungUp() const {

@@ -322,6 +322,24 @@ TEST_F(DeviceSwitchTest, AFloodIsReadABatchAtATime) {
   EXPECT_GE(reads_, Events / DeviceSwitch::Batch - 1);
 }
 
+TEST_F(DeviceSwitchTest, AHandlerThatThrowsLosesNoOtherEventAndHearsNoneTwice) {
+  plugIn();
+  int calls = 0;
+  device_ = std::make_unique<DeviceSwitch>(
+      config(fifo_.string()),
+      [&](const SwitchEvent& e) {
+        if (++calls == 2) throw std::runtime_error("the host's own failure");
+        heard_.push_back(std::to_string(e.stampMs));
+      },
+      [](const std::string&) {});
+  for (const long ms : {100, 200, 300, 400}) write(key(KEY_SPACE, ms == 100 || ms == 300, ms));
+  pollfd p{.fd = device_->fd(), .events = POLLIN, .revents = 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  EXPECT_THROW(device_->read(), std::runtime_error);
+  device_->read();
+  EXPECT_EQ(heard_, (std::vector<std::string>{"100", "300", "400"}));
+}
+
 TEST_F(DeviceSwitchTest, AnyStampIsATimeOrNone) {
   plugIn();
   open(fifo_.string());

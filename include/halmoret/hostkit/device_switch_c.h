@@ -49,19 +49,20 @@ typedef struct halmoret_axis_switch {
   int32_t below;      /**< nonzero: down at or under the threshold */
 } halmoret_axis_switch;
 
+/** Which device, and which of its keys, buttons and axes are switches. */
 typedef struct halmoret_device_switch_config {
   uint32_t size;                    /**< sizeof(halmoret_device_switch_config) of the caller's header; one that
                                          ends before the last member of the first version: error 5 */
   const char* device;               /**< a path, "vvvv:pppp" or a device's name (UTF-8) */
   const int32_t* select_codes;      /**< EV_KEY codes (0 to KEY_MAX) that select */
-  uint32_t select_count;
+  uint32_t select_count;            /**< how many select_codes */
   const int32_t* move_codes;        /**< and that move */
-  uint32_t move_count;
+  uint32_t move_count;              /**< how many move_codes */
   const halmoret_axis_switch* axes; /**< axes that act as switches */
-  uint32_t axis_count;
+  uint32_t axis_count;              /**< how many axes */
   int32_t grab;                     /**< nonzero: the device's presses reach no other program */
   int32_t retry_ms;                 /**< how often halmoret_device_switch_check is called; default 1000 */
-  halmoret_switch_callback on_switch;
+  halmoret_switch_callback on_switch;  /**< hears each press and release; required */
   halmoret_report_callback on_report; /**< NULL: lines go nowhere */
   void* context;                    /**< given to both callbacks */
 } halmoret_device_switch_config;
@@ -72,12 +73,15 @@ typedef struct halmoret_found_switch {
                           version's: error 5 */
   char path[256];    /**< the device's path, cut to fit */
   char name[256];    /**< the device's name, "" for a pipe */
-  uint16_t vendor, product;
+  uint16_t vendor;   /**< the device's USB vendor, 0 for a pipe */
+  uint16_t product;  /**< and product */
   int32_t type;      /**< EV_KEY or EV_ABS; 0: nothing moved in time */
-  int32_t code;
-  int32_t value;
+  int32_t code;      /**< the key's, button's or axis's code */
+  int32_t value;     /**< for an axis: where it went */
 } halmoret_found_switch;
 
+/** A device switch, opened by halmoret_device_switch_open and owned by the
+ * caller until halmoret_device_switch_close. */
 typedef struct halmoret_device_switch halmoret_device_switch;
 
 /** Fills *config with the defaults (no device, the default codes of a

@@ -18,6 +18,7 @@
 
 namespace halmoret::hostkit {
 
+/// One per source of switch events: its stamps on the host's clock.
 class HALMORET_HOSTKIT_EXPORT EventClock {
  public:
   /// An event stamped `stamp` (0: the source gives no time) handled at `now`;

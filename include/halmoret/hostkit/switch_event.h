@@ -11,14 +11,16 @@
 
 namespace halmoret::hostkit {
 
+/// A switch going down or up.
 struct SwitchEvent {
-  SwitchRole role = SwitchRole::Select;
-  bool down = false;
+  SwitchRole role = SwitchRole::Select;  ///< which switch
+  bool down = false;                     ///< down (pressed) or up
   /// The event's own time in milliseconds of the source's clock (an input
   /// device's: the kernel's); 0 when the source gives none.
   std::uint64_t stampMs = 0;
 };
 
+/// What hears a source's switch events.
 using SwitchHandler = std::function<void(const SwitchEvent& event)>;
 
 }  // namespace halmoret::hostkit
