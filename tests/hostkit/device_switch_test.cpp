@@ -189,6 +189,7 @@ TEST_F(DeviceSwitchTest, WhatCannotBeReadIsSaidOnce) {
       {"No Such Switch Interface", "switch device: no input device is named \"No Such Switch Interface\""},
       {"dead:beef", "switch device: no input device is \"dead:beef\""},
       {"/dev/zero", "switch device /dev/zero: not an input device"},
+      {"/dev/urandom", "switch device /dev/urandom: not an input device"},
       {plain.string(), "switch device " + plain.string() + ": not an input device"},
   };
   for (const auto& row : rows) {
