@@ -21,8 +21,8 @@
 #include <halmoret/forms/switch_input.h>
 #include <halmoret/host/progids.h>
 #include <halmoret/core/scan_vocabulary.h>
+#include <halmoret/hostkit/event_clock.h>
 #include "refhost/device_switch.h"
-#include "refhost/event_clock.h"
 #include "refhost/host_session.h"
 #include "refhost/host_words.h"
 #include "refhost/settings_file.h"
@@ -34,6 +34,7 @@ namespace halmoret::refhost {
 namespace {
 
 using namespace automation;
+using hostkit::EventClock;
 using hostkit::Millis;
 using hostkit::ScanEvent;
 using hostkit::ScanOutput;

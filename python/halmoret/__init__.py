@@ -24,11 +24,13 @@ from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
 from ._settings import Setting, Settings, settings_path, settings_table
+from ._switches import Axis, DeviceSwitch, FoundSwitch, SwitchRole, find_pressed_switch, key_code
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "Setting", "Settings", "VarType", "create_object",
-           "run_event_loop", "settings_path", "settings_table", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT"]
+           "run_event_loop", "settings_path", "settings_table", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
+           "Axis", "DeviceSwitch", "FoundSwitch", "SwitchRole", "find_pressed_switch", "key_code"]
 
 
 @_atexit.register
