@@ -6,6 +6,9 @@ interface:
         keyboard = halmoret.create_object("Halmoret.Scannable")
         keyboard.SetColor(0xFFFFFF, 0x0000FF, 0)
 
+The host kit's Scanner steps the highlight on the host's own clock;
+keyboard.press() delivers its selection.
+
 Values are int (32-bit, narrowed by the runtime where a member takes 16
 bits), bool, str, Object and None; halmoret.Ref(value, type) passes one by
 reference. Every failure raises halmoret.Error with the runtime's number and
@@ -22,11 +25,13 @@ from ._config import VERSION as __version__
 from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
+from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, Scanner, ScanStep, SwitchRole
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "VarType", "create_object", "run_event_loop",
-           "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT"]
+           "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
+           "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "Scanner", "ScanStep", "SwitchRole"]
 
 
 @_atexit.register
