@@ -17,7 +17,10 @@
 #include <halmoret/hostkit/selection_c.h>
 #include <halmoret/automation/window_owner.h>
 #include <halmoret/forms/switch_input.h>
+#include <QWidget>
+
 #include "components/classes.h"
+#include "forms_testing/qt_window.h"
 
 namespace halmoret::hostkit {
 namespace {
@@ -73,6 +76,22 @@ TEST_F(SelectionTest, ThePressOfTheHighlightedKeyHasThatKeysOwnEffect) {
     pressHighlightedKey(*keyboard);
     EXPECT_EQ(heard, effect);
   }
+}
+
+// The press is painted once, after it, not down and up again inside it: the
+// key is left painting as before, and one that was not painting stays so.
+TEST_F(SelectionTest, ThePressedKeyPaintsAfterThePressAsBefore) {
+  const std::int32_t handle = keyboard->invoke(automation::windowOwnerInterface().name, "hWnd", {}).value().toI4();
+  QWidget* window = forms::qtWindowOf(*forms::formFromHandle(handle));
+  highlight(2);
+  QWidget* key = window->focusWidget();
+  ASSERT_NE(key, nullptr);
+  pressHighlightedKey(*keyboard);
+  EXPECT_TRUE(key->updatesEnabled()) << "the key no longer paints";
+  key->setUpdatesEnabled(false);
+  pressHighlightedKey(*keyboard);
+  EXPECT_FALSE(key->updatesEnabled()) << "painting turned on behind its owner's back";
+  key->setUpdatesEnabled(true);
 }
 
 TEST_F(SelectionTest, TheCaptionIsThatOfTheHighlightedKey) {
