@@ -65,6 +65,8 @@ const Comparison comparisons[] = {
     // A frame is 16.7 ms: a device that floods must not make a repaint wait one.
     {"a turn of the event loop while a switch device floods vs quiet", "BM_LoopTurnWhileADeviceFloods",
      "BM_LoopTurnDeviceQuiet", 0},
+    // The whole press path on an X server is press_path/compare_press_path.sh's.
+    {"press through the kit to VKPressed vs a bare button's click", "BM_PressToVKPressed", "BM_BareKeyPress", 0},
 };
 
 void printRatios(const RatioReporter& reporter) {
