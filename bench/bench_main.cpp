@@ -62,6 +62,11 @@ const Comparison comparisons[] = {
     // to it goes unseen; a scan step is worth that.
     {"Timer with the identity by ProgID vs written out", "BM_TimerIdentityByProgId", "BM_TimerIdentityLiteral", 2.0},
     {"Timer invoked by name vs a direct C++ call", "BM_ScanStepUnpainted", "BM_TimerDirect", 0},
+    // A frame is 16.7 ms: a device that floods must not make a repaint wait one.
+    {"a turn of the event loop while a switch device floods vs quiet", "BM_LoopTurnWhileADeviceFloods",
+     "BM_LoopTurnDeviceQuiet", 0},
+    // The whole press path on an X server is press_path/compare_press_path.sh's.
+    {"press through the kit to VKPressed vs a bare button's click", "BM_PressToVKPressed", "BM_BareKeyPress", 0},
 };
 
 void printRatios(const RatioReporter& reporter) {

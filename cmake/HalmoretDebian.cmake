@@ -90,7 +90,7 @@ halmoret_debian_package(automation libhalmoret-automation${PROJECT_VERSION_MAJOR
 halmoret_debian_package(forms libhalmoret-forms${PROJECT_VERSION_MAJOR} LIBRARY SECTION libs DEPENDS automation
   SUMMARY "window kit of the Halmoret on-screen keyboard"
   DESCRIPTION "${library_description}\nThis package holds the window kit on Qt 6 Widgets that the keyboard\nwindow is made of, with the application and event loop a host\nwithout Qt of its own runs.")
-halmoret_debian_package(hostkit libhalmoret-hostkit${PROJECT_VERSION_MAJOR} LIBRARY SECTION libs DEPENDS automation
+halmoret_debian_package(hostkit libhalmoret-hostkit${PROJECT_VERSION_MAJOR} LIBRARY SECTION libs DEPENDS automation forms
   SUMMARY "host kit of the Halmoret on-screen keyboard"
   DESCRIPTION "${library_description}\nThis package holds the host kit: ready host components that call a\nhost's own callbacks, from C++ or C.")
 halmoret_debian_package(keyboard halmoret-keyboard SECTION libs DEPENDS automation forms

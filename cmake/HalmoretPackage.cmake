@@ -47,11 +47,11 @@ install(DIRECTORY python/examples DESTINATION ${HALMORET_INSTALL_DOCDIR}/python 
 
 # The manual pages of the programs, compressed as man reads them and as
 # Debian ships them (gzip -n: no name or time stamp, the same bytes each build).
+# halmoret-host's is made at build time from the settings table (refhost/).
 if(HALMORET_BUILD_TOOLS)
-  foreach(page halmoret-register.1 halmoret-host.1)
-    halmoret_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
-    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${HALMORET_INSTALL_MANDIR}/man1 COMPONENT tools)
-  endforeach()
+  halmoret_gzip(${PROJECT_SOURCE_DIR}/man/halmoret-register.1 ${PROJECT_BINARY_DIR}/man/halmoret-register.1.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/man/halmoret-register.1.gz ${HALMORET_HOST_MANUAL}.gz
+    DESTINATION ${HALMORET_INSTALL_MANDIR}/man1 COMPONENT tools)
 endif()
 
 # A host that includes Halmoret's tree packages itself.

@@ -18,11 +18,11 @@
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/window_owner.h>
 #include "forms/form.h"
-#include <halmoret/forms/switch_input.h>
+#include <halmoret/hostkit/selection.h>
 #include <halmoret/host/progids.h>
 #include <halmoret/core/scan_vocabulary.h>
+#include <halmoret/hostkit/event_clock.h>
 #include "refhost/device_switch.h"
-#include "refhost/event_clock.h"
 #include "refhost/host_session.h"
 #include "refhost/host_words.h"
 #include "refhost/settings_file.h"
@@ -34,6 +34,7 @@ namespace halmoret::refhost {
 namespace {
 
 using namespace automation;
+using hostkit::EventClock;
 using hostkit::Millis;
 using hostkit::ScanEvent;
 using hostkit::ScanOutput;
@@ -42,7 +43,6 @@ using hostkit::SwitchRole;
 // Pale cream behind the keys, a strong orange on the highlighted one (0x00BBGGRR).
 constexpr std::int32_t Background = 0x00E6F5FF;
 constexpr std::int32_t Highlight = 0x000080FF;
-constexpr std::int16_t SpaceKey = 32;
 // What auditory scanning says for the group step: "all the keys".
 constexpr const char* GroupCue = "όλα τα πλήκτρα";
 // What + and - on the host's window change the interval by.
@@ -296,9 +296,7 @@ void InteractiveSession::Impl::schedule() {
 void InteractiveSession::Impl::cueHighlighted(hostkit::ScanStep step) {
   if (step.ID == core::scan::NoKey) return;
   if (step.nType != core::scan::Item) return speaker->cue(GroupCue);
-  Result<Variant> handle = keyboard->invoke(windowOwnerInterface().name, "hWnd", {});
-  if (!handle) return;
-  Result<std::string> caption = guard([&] { return forms::focusedKeyCaption(handle.value().toI4()); });
+  Result<std::string> caption = guard([&] { return hostkit::highlightedKeyCaption(*keyboard); });
   if (caption) speaker->cue(caption.value());
 }
 
@@ -306,10 +304,8 @@ void InteractiveSession::Impl::cueHighlighted(hostkit::ScanStep step) {
 // keyboard window: Space on it has the key's own effects, with or without
 // the window system's focus.
 void InteractiveSession::Impl::deliverSelection() {
-  Result<Variant> handle = keyboard->invoke(windowOwnerInterface().name, "hWnd", {});
-  if (!report("selection", handle)) return;
   filter->delivering = true;
-  const Status delivered = guardVoid([&] { forms::pressFocusedKey(handle.value().toI4(), SpaceKey); });
+  const Status delivered = guardVoid([&] { hostkit::pressHighlightedKey(*keyboard); });
   if (filter) filter->delivering = false;
   if (!delivered) report("selection", Result<Variant>(delivered.error()));
 }

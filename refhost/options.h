@@ -1,42 +1,34 @@
 #pragma once
-// The command line of halmoret-host.
+// The command line of halmoret-host: the host kit's settings table, and the
+// host's own options that choose the session.
 
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include <halmoret/hostkit/scanner.h>
+#include <halmoret/hostkit/settings.h>
 #include "refhost/device_switch.h"
 #include "refhost/host_error.h"
 
 namespace halmoret::refhost {
 
 enum class SessionKind { Default, Interactive, Demo, Script };
-enum class ScanMode { Item, Group, Step, Directed, Activate };
+using ScanMode = hostkit::SessionMode;
 
 // How long the switch is held, while the keyboard is closed, to bring it
-// back: the default and the range of --recall-hold.
-inline constexpr hostkit::Millis DefaultRecallHoldMs = 3000;
-inline constexpr hostkit::Millis MinRecallHoldMs = 500;
-inline constexpr hostkit::Millis MaxRecallHoldMs = 60000;
+// back, by default.
+inline constexpr hostkit::Millis DefaultRecallHoldMs = hostkit::RecallHoldLimits.fallback;
 
 // Whether the host's scanner drives `mode` (directed and activate have none).
 bool scans(ScanMode mode);
 
-struct Options {
+// The settings (the settings table's), and what the host makes of them.
+struct Options : hostkit::Settings {
   SessionKind session = SessionKind::Default;  // Default: interactive with a display, else the demo
   std::string scriptPath;                      // "-" for standard input
-  ScanMode mode = ScanMode::Item;
-  hostkit::ScanSettings scan;  // its mode follows `mode`
-  hostkit::Millis recallHoldMs = DefaultRecallHoldMs;
-  bool speak = false;
-  bool speakItems = false;  // auditory scanning: each highlighted item's caption, in the cue voice
-  std::string cueVoice = "el";
-  int cueRate = 220;
-  int cueVolume = 60;
   bool help = false;
-  DeviceSwitchConfig device;  // device "" : the switch is Space or Enter on the keyboard
-  std::string settingsFile;  // where a speed changed during use is saved; "" not at all
+  DeviceSwitchConfig device;  // from the switch- settings; device "": the switch is Space or Enter on the keyboard
+  std::string settingsFile;   // where a speed changed during use is saved; "" not at all
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or
@@ -47,6 +39,9 @@ class UsageError : public HostError {
 };
 // The options start as `base` (the settings file's, say).
 Options parseOptions(const std::vector<std::string>& arguments, const Options& base = {});
+
+// The host's own options, beside the settings table's, as rows of the same kind.
+std::span<const hostkit::SettingInfo> sessionOptionRows();
 
 // The --help text, saying where the files are for a program run in the build
 // tree or for one installed with its documentation in `installedDocs`.

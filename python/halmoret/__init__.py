@@ -6,6 +6,9 @@ interface:
         keyboard = halmoret.create_object("Halmoret.Scannable")
         keyboard.SetColor(0xFFFFFF, 0x0000FF, 0)
 
+The host kit's Scanner steps the highlight on the host's own clock;
+keyboard.press() delivers its selection.
+
 Values are int (32-bit, narrowed by the runtime where a member takes 16
 bits), bool, str, Object and None; halmoret.Ref(value, type) passes one by
 reference. Every failure raises halmoret.Error with the runtime's number and
@@ -23,11 +26,16 @@ from ._config import VERSION as __version__
 from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
+from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, Scanner, ScanStep, SwitchRole
+from ._settings import Setting, Settings, settings_path, settings_table
+from ._switches import Axis, DeviceSwitch, FoundSwitch, find_pressed_switch, key_code
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
-__all__ = ["Application", "Error", "HostKit", "Object", "Ref", "VarType", "create_object", "run_event_loop",
-           "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT"]
+__all__ = ["Application", "Error", "HostKit", "Object", "Ref", "Setting", "Settings", "VarType", "create_object",
+           "run_event_loop", "settings_path", "settings_table", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
+           "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "Scanner", "ScanStep", "SwitchRole",
+           "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code"]
 
 
 @_atexit.register

@@ -238,6 +238,27 @@ class Object:
         finish(failure)
         return value
 
+    def press(self):
+        """For a keyboard: the user's press of the key it highlights (the one
+        the last scan step focused), with that key's own effects, as a host
+        delivers its scanner's selection. Error 91 when its window is closed,
+        5 when the window is hidden or no key of it has the focus."""
+        number = _library.hostkit.halmoret_press_highlighted_key(self._live_handle())
+        finish(last_error(number))
+
+    def highlighted_caption(self):
+        """For a keyboard: the caption of the key it highlights, for a host
+        that speaks each one. Errors as press()."""
+        handle = self._live_handle()
+        length = ctypes.c_size_t()
+        buffer = ctypes.create_string_buffer(256)
+        number = _library.hostkit.halmoret_highlighted_key_caption(handle, buffer, len(buffer), ctypes.byref(length))
+        if number == INVALID_CALL and length.value >= len(buffer):  # too long for the first buffer
+            buffer = ctypes.create_string_buffer(length.value + 1)
+            number = _library.hostkit.halmoret_highlighted_key_caption(handle, buffer, len(buffer), None)
+        finish(last_error(number))
+        return buffer.value.decode("utf-8", "replace")
+
     def __getattr__(self, name):
         if name.startswith("_"):
             raise AttributeError(name)

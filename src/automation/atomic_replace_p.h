@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include <halmoret/automation/automation_export.h>
+
 namespace halmoret::automation {
 
 // Throws Error 75 naming `target` when the new file cannot be made, and
@@ -14,7 +16,7 @@ namespace halmoret::automation {
 // written where the file system allows it, and its name, given only when it
 // is complete, is chosen at random and made with O_EXCL, so no other user
 // can guess it in advance or make it for us.
-void replaceFile(const std::filesystem::path& target, std::string_view text);
+HALMORET_AUTOMATION_EXPORT void replaceFile(const std::filesystem::path& target, std::string_view text);
 
 // Removes the staging files that writers killed before their rename left
 // beside `target`: no live writer has one, as none but the caller holds the lock.

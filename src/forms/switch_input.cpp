@@ -41,11 +41,17 @@ void pressFocusedKey(WindowHandle window, std::int16_t virtualKey) {
   QPointer<QWidget> target = focusedButton(window, "pressFocusedKey").widget();
   const int qtKey = virtualKey == 32 ? Qt::Key_Space : Qt::Key_Return;
   const QString text = virtualKey == 32 ? QStringLiteral(" ") : QStringLiteral("\r");
+  // A button typed on paints itself down and up again at once, each time
+  // flushed to the window system: for a press and release delivered in one
+  // call nobody sees either state, so the button is painted once, after.
+  const bool painting = target->updatesEnabled();
+  if (painting) target->setUpdatesEnabled(false);
   for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
     if (!target) return;  // the press closed the window
     QKeyEvent event(type, qtKey, Qt::NoModifier, text);
     QApplication::sendEvent(target, &event);
   }
+  if (target && painting) target->setUpdatesEnabled(true);  // which asks for that painting
 }
 
 }  // namespace halmoret::forms

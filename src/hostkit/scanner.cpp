@@ -6,6 +6,7 @@
 
 #include <halmoret/automation/error.h>
 #include <halmoret/core/scan_vocabulary.h>
+#include "hostkit/settings_table_p.h"
 
 namespace halmoret::hostkit {
 
@@ -29,14 +30,14 @@ std::size_t index(SwitchRole role) { return role == SwitchRole::Select ? 0 : 1; 
 
 void checkSettings(const ScanSettings& s) {
   requireRange("mode", static_cast<int>(s.mode), static_cast<int>(ScanMode::Item), static_cast<int>(ScanMode::Step));
-  requireRange("interval", s.intervalMs, MinIntervalMs, MaxIntervalMs);
-  requireRange("first-item-pause", s.firstItemPauseMs, 0, 60000);
-  requireRange("loops", s.loops, 0, 1000);
+  requireSettingRange(IntervalLimits, s.intervalMs);
+  requireSettingRange(FirstItemPauseLimits, s.firstItemPauseMs);
+  requireSettingRange(LoopsLimits, s.loops);
   requireRange("restart", static_cast<int>(s.restart), static_cast<int>(RestartAt::Start),
                static_cast<int>(RestartAt::Selected));
-  requireRange("ignore-repeat", s.ignoreRepeatMs, 0, 5000);
-  requireRange("hold", s.holdMs, 0, 10000);
-  requireRange("delay-after-selection", s.delayAfterSelectionMs, 0, 60000);
+  requireSettingRange(IgnoreRepeatLimits, s.ignoreRepeatMs);
+  requireSettingRange(HoldLimits, s.holdMs);
+  requireSettingRange(DelayAfterSelectionLimits, s.delayAfterSelectionMs);
 }
 
 // Hidden, with everything it holds: only the scanner's own members are
@@ -217,7 +218,7 @@ std::optional<Millis> Scanner::Impl::nextCall() const {
 }
 
 void Scanner::Impl::setInterval(Millis intervalMs) {
-  requireRange("interval", intervalMs, MinIntervalMs, MaxIntervalMs);
+  requireSettingRange(IntervalLimits, intervalMs);
   settings_.intervalMs = intervalMs;
   if (due_ && !history_.empty() && !restart_) due_ = history_.back().at + stepLength(history_.back().position);
 }

@@ -112,6 +112,44 @@ class HostKitTest(support.KeyboardTest):
         hub.release()
         self.assertEqual(heard, ["{id}"])
 
+    def highlight(self, keyboard, key):
+        keyboard.Timer(halmoret.Ref(key, halmoret.I2), halmoret.Ref(self.identity), halmoret.Ref(0, halmoret.I2))
+
+    def test_press_has_the_highlighted_keys_own_effect(self):
+        heard = []
+        keyboard = self.open_keyboard(VKPressed=lambda class_id: heard.append("VKPressed"),
+                                      Communicate=lambda text, class_id: heard.append(text))
+        keyboard.SetColor(0xF0F0F0, 0xC0, 0)
+        # (key highlighted, what the host hears)
+        rows = [(2, ["VKPressed"]), (1, ["VKPressed", "όλοι μόνος πάντα άγγελος"]), (3, ["VKPressed"])]
+        captions = set()
+        for key, effect in rows:
+            with self.subTest(key=key):
+                heard.clear()
+                self.highlight(keyboard, key)
+                captions.add(keyboard.highlighted_caption())
+                keyboard.press()
+                self.assertEqual(heard, effect)
+        self.assertEqual(len(captions), 3, "each key's own caption")
+
+    def test_press_raises_what_fails_it(self):
+        def refuse(class_id):
+            raise LookupError("no next keyboard")
+        keyboard = self.open_keyboard(VKPressed=refuse)
+        keyboard.SetColor(0xF0F0F0, 0xC0, 0)
+        self.highlight(keyboard, 2)
+        with self.assertRaises(LookupError):
+            keyboard.press()
+        keyboard.Configure("Invisible", self.identity)
+        for call in (keyboard.press, keyboard.highlighted_caption):
+            with self.subTest(call.__name__), self.assertRaises(halmoret.Error) as raised:
+                call()
+            self.assertIn(raised.exception.number, (5, 91))
+        keyboard.release()
+        with self.assertRaises(halmoret.Error) as raised:
+            keyboard.press()
+        self.assertEqual(raised.exception.number, 91)
+
     def test_bad_callbacks_are_refused_at_once(self):
         with self.assertRaises(halmoret.Error) as raised:
             halmoret.HostKit(VKPressed="select")

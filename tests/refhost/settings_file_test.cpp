@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <halmoret/hostkit/settings_doc.h>
 #include "refhost/settings_file.h"
 
 namespace halmoret::refhost {
@@ -64,7 +67,14 @@ TEST_F(SettingsFileTest, GoodSettingsApplyAndEachBadOneIsNamedWithTheFileAndLeft
       {"out of range", R"({"interval": 50, "hold": 200, "recall-hold": 100})",
        "mode=0 interval=1200 pause=0 loops=4 restart=0 ignore=300 hold=200 delay=0 speak=0 recall=3000",
        {"setting \"interval\": interval 50 is out of range (100 to 60000); its default is used",
-        "setting \"recall-hold\": 100 is not a value it takes; its default is used"}},
+        "setting \"recall-hold\": recall-hold 100 is out of range (500 to 60000); its default is used"}},
+      {"huge, shown as written", R"({"interval": 18446744073709551615, "hold": 99999999999999999999, "loops": 1.5})",
+       defaults,
+       {"setting \"hold\": hold 99999999999999999999 is out of range (0 to 10000); its default is used",
+        "setting \"interval\": interval 18446744073709551615 is out of range (100 to 60000); its default is used",
+        "setting \"loops\": 1.5 is not a value it takes; its default is used"}},
+      {"a key twice", R"({"interval": 1500, "interval": 900})", defaults,
+       {"has the key \"interval\" twice: the defaults are used"}},
       {"wrong kinds", R"({"interval": "fast", "restart": "middle", "speak": 1})", defaults,
        {"setting \"interval\": \"fast\" is not a value it takes; its default is used",
         "setting \"restart\": \"middle\" is not a value it takes; its default is used",
@@ -95,6 +105,60 @@ TEST_F(SettingsFileTest, TheCommandLineOverridesTheFile) {
   EXPECT_THROW(parseOptions({"--recall-hold", "100"}), UsageError);
 }
 
+TEST_F(SettingsFileTest, BadValuesOnTheCommandLineAreUsageErrorsShowingTheValueAsWritten) {
+  const std::pair<std::vector<std::string>, std::string> rows[] = {
+      {{"--switch-device", ""}, "bad setting: switch-device needs a value, not \"\""},
+      {{"--loops", "18446744073709551615"}, "bad setting: loops 18446744073709551615 is out of range (0 to 1000)"},
+      {{"--cue-rate", "79"}, "bad setting: cue-rate 79 is out of range (80 to 450)"},
+      {{"--mode", "walk"}, "bad setting: mode \"walk\" is not item, group, step, directed or activate"},
+      {{"--switch-select", "KEY_SPACEBAR"}, ""},  // the device switch's own text
+      {{"--interval"}, "--interval needs a value"},
+  };
+  for (const auto& [arguments, message] : rows) {
+    SCOPED_TRACE(arguments.front());
+    try {
+      parseOptions(arguments);
+      ADD_FAILURE() << "taken";
+    } catch (const UsageError& e) {
+      if (!message.empty()) EXPECT_EQ(e.what(), message);
+      else EXPECT_TRUE(std::string(e.what()).starts_with(arguments.front() + ": ")) << e.what();
+    }
+  }
+  const Options o = parseOptions({"--switch-device", "My Switch", "--switch-grab", "--speak-items"});
+  EXPECT_EQ(o.device.device, "My Switch");
+  EXPECT_TRUE(o.device.grab);
+  EXPECT_TRUE(o.speakItems);
+  EXPECT_EQ(o.session, SessionKind::Interactive);
+}
+
+TEST_F(SettingsFileTest, TheHelpTextHoldsEveryRowOfTheTable) {
+  const std::string help = helpText(true, "");
+  EXPECT_NE(help.find(hostkit::settingsHelp(hostkit::settingsTable())), std::string::npos);
+  for (const hostkit::SettingInfo& row : sessionOptionRows())
+    EXPECT_NE(help.find("  " + std::string(row.option) + " "), std::string::npos) << row.option;
+}
+
+// XDG: a relative XDG_CONFIG_HOME is ignored, as if unset.
+TEST_F(SettingsFileTest, TheFileIsInXdgConfigHomeOnlyWhenItIsAnAbsolutePath) {
+  const char* keptConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string config = keptConfig ? keptConfig : "";
+  const char* keptHome = std::getenv("HOME");
+  const std::string home = keptHome ? keptHome : "";
+  ::setenv("HOME", "/home/switch-user", 1);
+  const std::pair<const char*, std::string> rows[] = {
+      {"/etc/xdg-user", "/etc/xdg-user/halmoret/host.json"},
+      {"relative/config", "/home/switch-user/.config/halmoret/host.json"},
+      {"./config", "/home/switch-user/.config/halmoret/host.json"},
+      {"", "/home/switch-user/.config/halmoret/host.json"},
+  };
+  for (const auto& [value, path] : rows) {
+    ::setenv("XDG_CONFIG_HOME", value, 1);
+    EXPECT_EQ(hostkit::settingsPath().string(), path) << "XDG_CONFIG_HOME=" << value;
+  }
+  keptConfig ? ::setenv("XDG_CONFIG_HOME", config.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+  keptHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+}
+
 TEST_F(SettingsFileTest, ASpeedChangedDuringUseIsSavedKeepingTheOtherSettings) {
   EXPECT_EQ(saveInterval(file(), 960), "") << "the folder is made";
   write(R"({"hold": 250, "interval": 1200})");
@@ -106,7 +170,13 @@ TEST_F(SettingsFileTest, ASpeedChangedDuringUseIsSavedKeepingTheOtherSettings) {
   // A folder that cannot be made is said, never thrown.
   write("");
   const fs::path blocked = file() / "halmoret" / "host.json";  // below a file
-  EXPECT_NE(saveInterval(blocked, 1500), "");
+  EXPECT_EQ(saveInterval(blocked, 1500),
+            "halmoret-host: " + blocked.string() + ": cannot be read (Not a directory): the speed is not saved");
+  // A file the host could not read is kept, and the host says why.
+  write("{\"interval\": 1500, \"hold\": 250,}");
+  EXPECT_EQ(saveInterval(file(), 900), "halmoret-host: " + file().string() +
+                                           ": is not a JSON object of settings: the speed is not saved");
+  EXPECT_EQ(read(), "{\"interval\": 1500, \"hold\": 250,}");
 }
 
 }  // namespace

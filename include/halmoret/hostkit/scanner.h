@@ -22,6 +22,7 @@
 #include <optional>
 
 #include <halmoret/hostkit/hostkit_export.h>
+#include <halmoret/hostkit/setting_limits.h>
 
 namespace halmoret::hostkit {
 
@@ -29,11 +30,11 @@ namespace halmoret::hostkit {
 using Millis = std::int64_t;
 
 /// The shortest scan interval, in ms.
-inline constexpr Millis MinIntervalMs = 100;
+inline constexpr Millis MinIntervalMs = IntervalLimits.low;
 /// The longest scan interval, in ms.
-inline constexpr Millis MaxIntervalMs = 60000;
+inline constexpr Millis MaxIntervalMs = IntervalLimits.high;
 /// The scan interval by default, in ms.
-inline constexpr Millis DefaultIntervalMs = 1200;
+inline constexpr Millis DefaultIntervalMs = IntervalLimits.fallback;
 
 /// A step reaches the screen up to this long after the host is told to send
 /// it; a press that soon after a step selects the item before it, which the
@@ -57,19 +58,20 @@ enum class RestartAt {
 /// the one that moves the highlight (in the other modes it does nothing).
 enum class SwitchRole { Select, Move };
 
-/// The settings, named as switch users know them. Every time is in ms.
+/// The settings, named as switch users know them. Every time is in ms; each
+/// range and default is in hostkit/setting_limits.h.
 struct ScanSettings {
-  ScanMode mode = ScanMode::Item;         ///< how it scans; Item by default
-  Millis intervalMs = DefaultIntervalMs;  ///< each step stays this long (100 to 60000)
-  Millis firstItemPauseMs = 0;            ///< added to the first step of each round (0 to 60000)
-  int loops = 4;                          ///< rounds without a press before scanning stops; 0: never (0 to 1000)
-  RestartAt restart = RestartAt::Start;   ///< where scanning goes on after a selection (not in Step mode); Start by default
+  ScanMode mode = ScanMode::Item;                    ///< how it scans; Item by default
+  Millis intervalMs = IntervalLimits.fallback;       ///< each step stays this long
+  Millis firstItemPauseMs = FirstItemPauseLimits.fallback;  ///< added to the first step of each round
+  int loops = static_cast<int>(LoopsLimits.fallback);  ///< rounds without a press before scanning stops; 0: never
+  RestartAt restart = RestartAt::Start;  ///< where scanning goes on after a selection (not in Step mode); Start by default
   /// A press within this time of the last accepted press or of the last
   /// release of the same switch does nothing, and an item on screen for less
-  /// than this (at most half the interval) cannot be selected (0 to 5000).
-  Millis ignoreRepeatMs = 300;
-  Millis holdMs = 0;                 ///< a press counts once held this long; 0: at once (0 to 10000)
-  Millis delayAfterSelectionMs = 0;  ///< added to the step after a selection (0 to 60000)
+  /// than this (at most half the interval) cannot be selected.
+  Millis ignoreRepeatMs = IgnoreRepeatLimits.fallback;
+  Millis holdMs = HoldLimits.fallback;                               ///< a press counts once held this long; 0: at once
+  Millis delayAfterSelectionMs = DelayAfterSelectionLimits.fallback;  ///< added to the step after a selection
 };
 
 /// Throws automation::Error 5 naming the first setting out of its range.

@@ -63,8 +63,10 @@ enum {
   HALMORET_SCAN_TOO_SHORT = 9       /**< released before the hold time: ignored */
 };
 
-/** The settings; times in milliseconds. A value out of its range fails
- * halmoret_scanner_open with 5, the error text naming the setting. */
+/** The settings; times in milliseconds. Each range and default is the
+ * settings table's (hostkit/setting_limits.h, halmoret_setting_describe); a
+ * value out of its range fails halmoret_scanner_open with 5, the error text
+ * naming the setting. */
 typedef struct halmoret_scan_settings {
   uint32_t size;                    /**< set by the caller to sizeof(halmoret_scan_settings) of its header, so the
                                          structure can grow: no byte beyond it is read or written, and a later
@@ -72,16 +74,15 @@ typedef struct halmoret_scan_settings {
                                          Below the first version's, ending inside a member or larger than this
                                          library's structure: error 5 */
   int32_t mode;                     /**< HALMORET_SCAN_ITEM (default), _ROW_COLUMN or _STEP */
-  int64_t interval_ms;              /**< each step stays this long: 100 to 60000, default 1200 */
-  int64_t first_item_pause_ms;      /**< added to the first step of each round: 0 to 60000, default 0 */
-  int32_t loops;                    /**< rounds without a press before scanning stops: 0 (never stop) to 1000,
-                                         default 4 */
+  int64_t interval_ms;              /**< each step stays this long ("interval") */
+  int64_t first_item_pause_ms;      /**< added to the first step of each round ("first-item-pause") */
+  int32_t loops;                    /**< rounds without a press before scanning stops; 0: never ("loops") */
   int32_t restart;                  /**< HALMORET_SCAN_RESTART_START (default) or _SELECTED */
   int64_t ignore_repeat_ms;         /**< a press this soon after the last accepted press or release of the same
                                          switch, or on an item shown for less (at most half the interval), is
-                                         ignored: 0 to 5000, default 300 */
-  int64_t hold_ms;                  /**< a press counts once held this long; 0: at once; 0 to 10000, default 0 */
-  int64_t delay_after_selection_ms; /**< added to the step after a selection: 0 to 60000, default 0 */
+                                         ignored ("ignore-repeat") */
+  int64_t hold_ms;                  /**< a press counts once held this long; 0: at once ("hold") */
+  int64_t delay_after_selection_ms; /**< added to the step after a selection ("delay-after-selection") */
 } halmoret_scan_settings;
 
 /** What to do now: when `show` is nonzero call clsLindquay.Timer(show_id,
@@ -130,7 +131,7 @@ HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_stop(halmoret_scanner* scanner)
 /** Sets *at_ms to when halmoret_scanner_advance wants to be called, or -1 for
  * never; returns 0, or 5 for a NULL. */
 HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_next_call(const halmoret_scanner* scanner, int64_t* at_ms);
-/** A new interval during use, interval_ms 100 to 60000; the step on screen
+/** A new interval during use, in the range of "interval"; the step on screen
  * ends that long after it was shown. Returns 0, or 5 for a NULL or an
  * interval out of range. */
 HALMORET_HOSTKIT_EXPORT int32_t halmoret_scanner_set_interval(halmoret_scanner* scanner, int64_t interval_ms);
