@@ -8,6 +8,7 @@
 #include "forms/accessibility_p.h"
 #include "forms/application_p.h"
 #include "forms/controls_p.h"
+#include "forms/desktop_focus_p.h"
 #include "forms/form_p.h"
 #include "forms/handle_table_p.h"
 #include "forms/handlers_p.h"
@@ -172,18 +173,29 @@ void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
 }
 
 void Form::Impl::activate() {
+  if (!mayTakeDesktopFocus(*widget)) {
+    // Another application has the desktop: the focus moves inside the
+    // window only, where the host's selection finds it.
+    focusInside();
+    restoreIfMinimized();
+    return;
+  }
   const QWidget* current = widget->focusWidget();
   if (QApplication::activeWindow() == widget && current && current->isVisible() && holdsFocus(*widget)) return;
-  reactivate();
+  takeDesktopFocus();
 }
 
-void Form::Impl::reactivate() {
-  restoreIfMinimized();
-  widget->raise();
+void Form::Impl::focusInside() {
   // A control of the form that has the focus keeps it; else the form itself
   // takes it (Qt would pick the first control in creation order).
   const QWidget* current = widget->focusWidget();
   if (!current || !current->isVisible()) widget->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void Form::Impl::takeDesktopFocus() {
+  restoreIfMinimized();
+  widget->raise();
+  focusInside();
   widget->activateWindow();
   askForFocusForTheUser(*widget);
   // At once, as the caller expects the focus to be there when the call
@@ -212,7 +224,7 @@ void Form::Impl::setToolWindow(bool on) {
   if (shown) widget->show();
   // Qt still takes the window for the active one until the window system's
   // notice of the change arrives.
-  if (active) reactivate();
+  if (active) takeDesktopFocus();
 }
 
 // --- Form -------------------------------------------------------------------
