@@ -195,6 +195,15 @@ TEST_F(DesktopFocus, AHostMayTakeTheFocusFromAnotherApplicationWhenItAsks) {
     Cover cover;
     ASSERT_TRUE(eventually([&] { return inputFocus() != id() && activeIs(cover.id()); }))
         << "the other window did not take the focus";
+    // The user has typed there since the keyboard's process last heard an
+    // event: a manager that keeps applications from stealing the focus
+    // refuses a request as an application's, not the user's through a pager.
+    XInput input;
+    if (!input.ok()) GTEST_SKIP() << "the X server has no XTest extension";
+    const std::uint8_t letter = input.keycodeOf('a');
+    input.keyDown(letter);
+    input.keyUp(letter);
+    ASSERT_TRUE(eventually([&] { return cover.lines().contains("typed a"); }, Answer)) << "the other window heard nothing";
     row.ask();
     EXPECT_TRUE(eventually([&] { return activeIs(hex(id())); }, Answer))
         << "the other window kept the focus: " << rootProperty("_NET_ACTIVE_WINDOW").toStdString();
