@@ -16,8 +16,11 @@
 
 namespace halmoret::forms {
 
+/// Hands each press and release of Space or Enter to the host, from the
+/// moment it is made until it is destroyed.
 class HALMORET_FORMS_EXPORT KeySwitch {
  public:
+  /// The key that went down or up (Enter: either Return or the keypad's).
   enum class Key { Space, Enter };
   /// `down` for a press, else its release; `stamp` is the window system's
   /// time of the event in milliseconds (0 for a release the switch makes up
