@@ -13,7 +13,6 @@
 #include <QWidget>
 #include <functional>
 #include <iostream>
-#include <set>
 
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/window_owner.h>
