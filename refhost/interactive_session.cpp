@@ -13,11 +13,11 @@
 #include <QWidget>
 #include <functional>
 #include <iostream>
-#include <set>
 
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/window_owner.h>
 #include "forms/form.h"
+#include <halmoret/forms/key_switch.h>
 #include <halmoret/hostkit/selection.h>
 #include <halmoret/host/progids.h>
 #include <halmoret/core/scan_vocabulary.h>
@@ -95,45 +95,6 @@ QAccessibleInterface* hostWindowFace(const QString&, QObject* object) {
   return window ? new QAccessibleWidget(window, QAccessible::Window, window->windowTitle()) : nullptr;
 }
 
-// The user's switch: Space or Enter, wherever the focus is, taken from every
-// window of the process before it gets there; a key's auto-repeat is
-// swallowed and never counts. In step scanning Space moves and Enter selects.
-class SwitchFilter final : public QObject {
- public:
-  using Handler = std::function<void(SwitchRole role, bool down, std::uint64_t stamp)>;
-  SwitchFilter(bool twoSwitches, Handler handler) : twoSwitches_(twoSwitches), handler_(std::move(handler)) {
-    QCoreApplication::instance()->installEventFilter(this);
-  }
-  // While the host delivers a selection, its own key events pass.
-  bool delivering = false;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (delivering) return false;
-    if (event->type() == QEvent::ApplicationDeactivate) {
-      // The releases will go to another program: the switches count as released.
-      for (const SwitchRole role : std::set<SwitchRole>(held_)) handler_(role, false, 0);
-      held_.clear();
-      return false;
-    }
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    if (key->isAutoRepeat()) return true;
-    const SwitchRole role = twoSwitches_ && key->key() == Qt::Key_Space ? SwitchRole::Move : SwitchRole::Select;
-    const bool down = event->type() == QEvent::KeyPress;
-    // A key event nobody takes goes on to the parent widget, through here again.
-    if (down ? !held_.insert(role).second : held_.erase(role) == 0) return true;
-    handler_(role, down, key->timestamp());
-    return true;
-  }
-
- private:
-  bool twoSwitches_;
-  Handler handler_;
-  std::set<SwitchRole> held_;
-};
-
 }  // namespace
 
 struct InteractiveSession::Impl {
@@ -167,7 +128,9 @@ struct InteractiveSession::Impl {
   bool speakSentences = false;
   bool speakItems = false;
   std::string settingsFile;
-  std::unique_ptr<SwitchFilter> filter;
+  // The user's switch, Space or Enter on the host's or the keyboard's
+  // window; in step scanning Space moves and Enter selects.
+  std::unique_ptr<forms::KeySwitch> keySwitch;
   std::unique_ptr<DeviceSwitch> device;
 };
 
@@ -232,10 +195,13 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
     const bool fromDevice = !options.device.device.empty();
     // With a switch device, Space and Enter typed on the keyboard are
     // nobody's switch: they are kept from the keys all the same.
-    filter = std::make_unique<SwitchFilter>(options.mode == ScanMode::Step,
-                                            [this, fromDevice](SwitchRole role, bool down, std::uint64_t stamp) {
-                                              if (!fromDevice) onSwitch(role, down, stamp, eventClock);
-                                            });
+    const bool twoSwitches = options.mode == ScanMode::Step;
+    keySwitch = std::make_unique<forms::KeySwitch>(
+        [this, fromDevice, twoSwitches](forms::KeySwitch::Key key, bool down, std::uint64_t stamp) {
+          const SwitchRole role =
+              twoSwitches && key == forms::KeySwitch::Key::Space ? SwitchRole::Move : SwitchRole::Select;
+          if (!fromDevice) onSwitch(role, down, stamp, eventClock);
+        });
     if (fromDevice)
       device = std::make_unique<DeviceSwitch>(
           options.device,
@@ -304,9 +270,9 @@ void InteractiveSession::Impl::cueHighlighted(hostkit::ScanStep step) {
 // keyboard window: Space on it has the key's own effects, with or without
 // the window system's focus.
 void InteractiveSession::Impl::deliverSelection() {
-  filter->delivering = true;
+  keySwitch->setPassing(true);
   const Status delivered = guardVoid([&] { hostkit::pressHighlightedKey(*keyboard); });
-  if (filter) filter->delivering = false;
+  if (keySwitch) keySwitch->setPassing(false);
   if (!delivered) report("selection", Result<Variant>(delivered.error()));
 }
 
@@ -369,7 +335,7 @@ InteractiveSession::InteractiveSession(const Options& options, Clock clock) {
 InteractiveSession::~InteractiveSession() {
   impl_->timer.stop();
   impl_->device.reset();
-  impl_->filter.reset();
+  impl_->keySwitch.reset();
   impl_->keyboard.reset();
 }
 

@@ -54,11 +54,13 @@ bool highlighted(const Form::Impl& form, const FrameImpl& frame) {
 }
 
 // Reading order: key by key, top to bottom and left to right, each frame
-// followed by its button; then the controls outside any frame.
+// followed by its button; then the controls outside any frame. Only what is
+// on the form: a hidden control comes back as it shows.
 std::vector<QWidget*> readingOrder(const Form::Impl& form) {
   std::vector<const FrameImpl*> frames;
   for (const auto& control : form.owned)
-    if (const auto* frame = dynamic_cast<const FrameImpl*>(control.get()); frame && frame->widget())
+    if (const auto* frame = dynamic_cast<const FrameImpl*>(control.get());
+        frame && frame->widget() && onItsForm(*frame->widget()))
       frames.push_back(frame);
   std::stable_sort(frames.begin(), frames.end(), [](const FrameImpl* a, const FrameImpl* b) {
     const Rect ga = a->geometry(), gb = b->geometry();
@@ -67,11 +69,12 @@ std::vector<QWidget*> readingOrder(const Form::Impl& form) {
   std::vector<QWidget*> order;
   for (const FrameImpl* frame : frames) {
     order.push_back(frame->widget());
-    if (const ButtonImpl* button = buttonInside(form, *frame); button && button->widget())
+    if (const ButtonImpl* button = buttonInside(form, *frame); button && button->widget() && onItsForm(*button->widget()))
       order.push_back(button->widget());
   }
   for (const ButtonImpl* button : form.buttons)
-    if (button->widget() && std::find(order.begin(), order.end(), button->widget()) == order.end())
+    if (button->widget() && onItsForm(*button->widget()) &&
+        std::find(order.begin(), order.end(), button->widget()) == order.end())
       order.push_back(button->widget());
   return order;
 }
@@ -131,10 +134,12 @@ class ButtonFace final : public QAccessibleWidget {
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    // A button outside the form's client area (Command1) is in the tab order
-    // but not on the screen.
-    if (const QWidget* parent = widget()->parentWidget(); parent && !parent->rect().intersects(widget()->geometry()))
+    // Outside the form's client area (Command1), it is not on the screen,
+    // and takes no focus: a client that finds it all the same is told so.
+    if (!onItsForm(*widget())) {
       s.offscreen = true;
+      s.focusable = false;
+    }
     const Form::Impl* form = formOf(widget());
     const auto* owner = static_cast<const ButtonWidget*>(widget())->owner();
     const FrameImpl* frame = form && owner ? frameAround(*form, *owner) : nullptr;
@@ -223,10 +228,9 @@ void installAccessibleFaces() {
 
 void announceSelection(ButtonImpl& button) {
   if (!QAccessible::isActive() || !button.widget()) return;
+  // Told once, as a notification shown: the key's description stays its
+  // own, or a screen reader would repeat the selection at every later pass.
   const QString words = QString::fromUtf8("Επιλέχθηκε: ") + QString::fromStdString(button.caption());
-  // A client that reads the focused control's description finds the key
-  // chosen there.
-  button.widget()->setAccessibleDescription(words);
   QWidget* form = button.widget()->parentWidget();
   if (!form) return;
   SelectionNotice* notice = nullptr;

@@ -171,50 +171,6 @@ void Form::Impl::setOuterPart(Twips Rect::*part, Twips value) {
   setOuter(r);
 }
 
-void Form::Impl::activate() {
-  const QWidget* current = widget->focusWidget();
-  if (QApplication::activeWindow() == widget && current && current->isVisible() && holdsFocus(*widget)) return;
-  reactivate();
-}
-
-void Form::Impl::reactivate() {
-  restoreIfMinimized();
-  widget->raise();
-  // A control of the form that has the focus keeps it; else the form itself
-  // takes it (Qt would pick the first control in creation order).
-  const QWidget* current = widget->focusWidget();
-  if (!current || !current->isVisible()) widget->setFocus(Qt::ActiveWindowFocusReason);
-  widget->activateWindow();
-  askForFocusForTheUser(*widget);
-  // At once, as the caller expects the focus to be there when the call
-  // returns; the window system's activation follows later.
-  QApplication::setActiveWindow(widget);
-}
-
-void Form::Impl::restoreIfMinimized() {
-  // The keyboard offers no minimize, but a window manager may minimize it
-  // all the same; with no task-bar entry the user has no way back but this.
-  if (widget->isMinimized()) widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
-  if (iconic) mapAgain(*widget);
-}
-
-bool Form::Impl::toolWindow() const { return widget->windowType() == Qt::Tool; }
-
-void Form::Impl::setToolWindow(bool on) {
-  if (toolWindow() == on) return;
-  const bool shown = widget->isVisible();
-  const bool active = QApplication::activeWindow() == widget;
-  const QRect geometry = widget->geometry();
-  widget->setWindowFlags((widget->windowFlags() & ~Qt::WindowType_Mask) | (on ? Qt::Tool : Qt::Window));
-  widget->setGeometry(geometry);
-  // Changing the flags hides a window and takes its activation; the style
-  // change alone must not, or the user's highlighted key loses the focus.
-  if (shown) widget->show();
-  // Qt still takes the window for the active one until the window system's
-  // notice of the change arrives.
-  if (active) reactivate();
-}
-
 // --- Form -------------------------------------------------------------------
 
 Form::Form(std::string name, std::string caption, std::int16_t borderStyle, Twips clientWidth, Twips clientHeight)
@@ -328,12 +284,6 @@ void Form::show() {
   if (!impl_->widget->isVisible()) impl_->applyGeometry();
   impl_->restoreIfMinimized();
   impl_->widget->show();
-}
-
-void Form::setFocus() {
-  impl_->requireAlive();
-  if (!impl_->widget->isVisible()) throw hiddenFocus("the window " + impl_->name, "it is hidden");
-  impl_->activate();
 }
 
 bool Form::loaded() const { return impl_->state == Impl::State::Loaded; }

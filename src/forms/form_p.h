@@ -48,14 +48,19 @@ struct HALMORET_FORMS_NO_EXPORT Form::Impl {
   Twips outerPart(Twips Rect::*part) const;
   void setOuterPart(Twips Rect::*part, Twips value);
 
-  // Raises and activates the form unless it is the active window already
-  // with a shown control focused and the window system agrees (see
-  // holdsFocus): the host's scanner asks for the focus at every step, and
-  // raising is not free (some platforms log each time).
+  // What a scan step asks of the form: a shown control of it focused inside
+  // the window, and the desktop's focus taken where mayTakeDesktopFocus
+  // allows, unless the form is the active window already with a shown
+  // control focused and the window system agrees (see holdsFocus): the
+  // host's scanner asks at every step, and raising is not free (some
+  // platforms log each time).
   void activate();
-  // Raises and activates it whatever Qt believes, after a change that the
-  // window system has not reported yet.
-  void reactivate();
+  // The form's focused control, or the form itself where it has none shown.
+  void focusInside();
+  // Raises and activates it whatever Qt believes and whichever application
+  // holds the desktop's focus: after a change that the window system has
+  // not reported yet, or when the host asks for it.
+  void takeDesktopFocus();
   // Shows a window minimized by the window system again.
   void restoreIfMinimized();
 

@@ -43,7 +43,7 @@ class ScreenFillingRefusal final : public QObject {
     native->setWindowStates(native->windowStates() & ~FillingTheScreen);
     widget_.hide();
     widget_.show();
-    if (active) form_.reactivate();
+    if (active) form_.takeDesktopFocus();
   }
 
   Form::Impl& form_;

@@ -38,7 +38,7 @@ bool FormWidget::focusNextPrevChild(bool next) {
   if (!owner_) return QWidget::focusNextPrevChild(next);
   std::vector<QWidget*> shown;
   for (const ButtonImpl* b : owner_->tabOrder)
-    if (b->widget() && b->widget()->isVisibleTo(this) && b->widget()->isEnabled()) shown.push_back(b->widget());
+    if (b->widget() && onItsForm(*b->widget()) && b->widget()->isEnabled()) shown.push_back(b->widget());
   if (shown.empty()) return false;
   const auto current = std::find(shown.begin(), shown.end(), QApplication::focusWidget());
   const auto n = static_cast<std::ptrdiff_t>(shown.size());
@@ -46,6 +46,11 @@ bool FormWidget::focusNextPrevChild(bool next) {
   i = ((next ? i + 1 : i - 1) % n + n) % n;
   shown[static_cast<std::size_t>(i)]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   return true;
+}
+
+bool onItsForm(const QWidget& control) {
+  const QWidget* form = control.parentWidget();
+  return form && control.isVisibleTo(form) && form->rect().intersects(control.geometry());
 }
 
 void FrameWidget::setColour(Colour colour) {

@@ -90,4 +90,9 @@ void showCaption(QPushButton& button, const QString& caption);
 HALMORET_FORMS_EXPORT QRect captionArea(const QPushButton& button);
 inline constexpr int CaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
+// Whether a control's widget is on its form: shown, and inside the form's
+// client area. One outside it (Command1) or hidden (the Next key outside
+// directed scanning) takes no focus by Tab and is not in the accessible tree.
+bool onItsForm(const QWidget& control);
+
 }  // namespace halmoret::forms

@@ -4,9 +4,12 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) would rename Qt's names.
@@ -40,12 +43,19 @@ class FocusWatch final : public QObject {
   xcb_connection_t* of() const { return qtConnection_; }
   bool broken() const { return xcb_connection_has_error(own_) != 0; }
 
-  bool holds(xcb_window_t window) {
-    if (std::find(watched_.begin(), watched_.end(), window) == watched_.end())
-      watch(window);
-    else
-      readEvents();
-    return focus_ == window;
+  bool holds(xcb_window_t window) { return holdsOneOf({window}); }
+
+  // Whether the focus is on one of `windows`; the first question about each
+  // costs a round trip, later ones none.
+  bool holdsOneOf(const std::vector<xcb_window_t>& windows) {
+    bool watching = true;
+    for (const xcb_window_t window : windows)
+      if (std::find(watched_.begin(), watched_.end(), window) == watched_.end()) {
+        watch(window);
+        watching = false;
+      }
+    if (watching) readEvents();
+    return std::find(windows.begin(), windows.end(), focus_) != windows.end();
   }
 
  private:
@@ -118,23 +128,74 @@ class FocusWatch final : public QObject {
 // One for the application's connection; a new application gets a new one.
 QPointer<FocusWatch> theWatch;
 
-bool askServer(xcb_connection_t* connection, xcb_window_t window) {
+xcb_window_t askServer(xcb_connection_t* connection) {
   xcb_get_input_focus_reply_t* focus = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-  const bool held = focus && focus->focus == window;
+  const xcb_window_t held = focus ? focus->focus : xcb_window_t{XCB_NONE};
   std::free(focus);
   return held;
+}
+
+// The watch of the application's connection; nullptr where the display
+// takes no more clients (each question then asks the server).
+FocusWatch* watchOf(xcb_connection_t* connection) {
+  if (theWatch && (theWatch->of() != connection || theWatch->broken())) delete theWatch.data();
+  static xcb_connection_t* unwatchable = nullptr;
+  if (!theWatch && connection != unwatchable) theWatch = FocusWatch::open(connection);
+  if (!theWatch) unwatchable = connection;
+  return theWatch;
+}
+
+bool oneOf(xcb_connection_t* connection, const std::vector<xcb_window_t>& windows) {
+  if (FocusWatch* watch = watchOf(connection)) return watch->holdsOneOf(windows);
+  return std::find(windows.begin(), windows.end(), askServer(connection)) != windows.end();
+}
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
 }
 
 }  // namespace
 
 bool x11HoldsFocus(const QWidget& widget, xcb_connection_t* connection) {
-  const auto window = static_cast<xcb_window_t>(widget.winId());
-  if (theWatch && (theWatch->of() != connection || theWatch->broken())) delete theWatch.data();
-  // Where the display takes no more clients, each step asks the server.
-  static xcb_connection_t* unwatchable = nullptr;
-  if (!theWatch && connection != unwatchable) theWatch = FocusWatch::open(connection);
-  if (!theWatch) unwatchable = connection;
-  return theWatch ? theWatch->holds(window) : askServer(connection, window);
+  return oneOf(connection, {static_cast<xcb_window_t>(widget.winId())});
+}
+
+bool x11ProcessHoldsFocus(xcb_connection_t* connection) {
+  std::vector<xcb_window_t> shown;
+  for (const QWindow* window : QGuiApplication::topLevelWindows())
+    if (window->isVisible() && window->handle()) shown.push_back(static_cast<xcb_window_t>(window->winId()));
+  return !shown.empty() && oneOf(connection, shown);
+}
+
+bool x11NobodyHoldsFocus(xcb_connection_t* connection) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  // Atoms are the server's for as long as it runs: asked once.
+  static const xcb_atom_t activeWindow = atomNamed(connection, "_NET_ACTIVE_WINDOW");
+  static const xcb_atom_t managerCheck = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+  const auto windowOf = [&](xcb_atom_t property) -> std::optional<xcb_window_t> {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    std::optional<xcb_window_t> window;
+    if (reply && reply->type == XCB_ATOM_WINDOW)
+      window = xcb_get_property_value_length(reply) >= 4
+                   ? *static_cast<const xcb_window_t*>(xcb_get_property_value(reply))
+                   : xcb_window_t{XCB_NONE};
+    std::free(reply);
+    return window;
+  };
+  // The server's focus is nobody's while it is on no window, follows the
+  // pointer, is on the root window, or on the window manager's own (openbox
+  // puts it there when no window has it, and may still name a window gone
+  // since the active one).
+  const xcb_window_t focus = askServer(connection);
+  if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root || focus == windowOf(managerCheck))
+    return true;
+  // A manager that names no active window holds the focus for nobody.
+  return windowOf(activeWindow) == xcb_window_t{XCB_NONE};
 }
 
 }  // namespace halmoret::forms

@@ -17,4 +17,13 @@ namespace halmoret::forms {
 // only when its event loop runs, and keeps the window active for a while.
 bool x11HoldsFocus(const QWidget& widget, xcb_connection_t* connection);
 
+// Whether the X server gives the input focus to a shown top-level window of
+// the process, read as x11HoldsFocus reads it.
+bool x11ProcessHoldsFocus(xcb_connection_t* connection);
+
+// Whether no application holds the focus: the X server's is on no window,
+// the root or the window manager's own, or the manager names no active
+// window (EWMH's _NET_ACTIVE_WINDOW). Round trips.
+bool x11NobodyHoldsFocus(xcb_connection_t* connection);
+
 }  // namespace halmoret::forms

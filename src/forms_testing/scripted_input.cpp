@@ -105,8 +105,10 @@ void keyUp(Form& form, std::string_view control, std::int16_t keyCode) {
 std::string focusOwner(const Form& form) {
   FormAccess::impl(form).requireAlive();
   const QWidget* window = widgetOf(form);
-  if (!window->isVisible() || QApplication::activeWindow() != window) return {};
-  const QWidget* focused = QApplication::focusWidget();
+  if (!window->isVisible()) return {};
+  // Inside the window, whatever window of the desktop is active: where a
+  // scan step put it, and where the host's selection goes.
+  const QWidget* focused = window->focusWidget();
   for (const Control* control : form.controls())
     if (focused && control->kind() == ControlKind::CommandButton && widgetOf(form, control->name()) == focused)
       return control->name();

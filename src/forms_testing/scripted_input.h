@@ -21,9 +21,9 @@ void pressKey(Form& form, std::string_view control, std::int16_t keyCode);
 void keyDown(Form& form, std::string_view control, std::int16_t keyCode);
 void keyUp(Form& form, std::string_view control, std::int16_t keyCode);
 
-// The name of the control with the focus, the form's own name when the form
-// is the active window and no control has the focus, or "" when the form is
-// not the active window.
+// The name of the control with the focus inside the form, whether or not the
+// form is the active window; the form's own name when no control has it, or
+// "" while the form is hidden.
 std::string focusOwner(const Form& form);
 
 bool isToolWindow(const Form& form);

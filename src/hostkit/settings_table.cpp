@@ -103,7 +103,8 @@ std::vector<SettingRow> table() {
       wholeRow(IgnoreRepeatLimits, "ignore-repeat", "MS", "ms",
                "a press within this time of the last accepted press or of the last release does nothing, and an "
                "item on screen for less than this cannot be selected (a press within 20 ms of a step selects the "
-               "item before it, which the screen still showed)",
+               "item before it: nobody reacts to a new highlight that fast, though the screen may already show the "
+               "new one)",
                scanWhole<&Scan::ignoreRepeatMs>()),
       wholeRow(HoldLimits, "hold", "MS", "ms", "a press counts once held this long; 0: at once",
                scanWhole<&Scan::holdMs>()),

@@ -71,7 +71,8 @@ TEST_F(ScannableTest, ScanStepsHighlightAndFocusTheKeys) {
       {"group 2", 2, 1, true, NoFrames, "cmdAction4"},
       {"all keys", 9, 2, true, AllFrames, "cmdAction4"},
       {"other nType", 3, 5, true, NoFrames, "cmdAction4"},
-      {"another keyboard", 3, 0, false, NoFrames, ""},
+      // Inside the keyboard's window the focus stays where it was.
+      {"another keyboard", 3, 0, false, NoFrames, "cmdAction4"},
   };
   ASSERT_TRUE(setColor(kb, 1).ok());
   forms::Form& form = formOf(kb);

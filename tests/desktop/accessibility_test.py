@@ -4,13 +4,14 @@
 Runs the line host (the program given as the only argument), creates a
 scanning keyboard and checks its accessible tree: the window, a push button
 per key named by its whole caption, a panel per frame named after its key,
-the key outside the window not showing, the children in reading order (each
-key's frame, then its button, key by key). Then each scan step (item, all
-keys, group, another keyboard's) and each directed move must announce
-exactly the keys whose highlight changed, as state-changed:selected on the
-button and its frame, and each selection (Space, Enter, a click) must name
-its key in a change of the button's description and in a notification
-shown, which screen readers speak.
+only what is on the screen (not Command1, outside the window, nor the Next
+key while it is hidden, which comes back as directed scanning shows it),
+the children in reading order (each key's frame, then its button, key by
+key). Then each scan step (item, all keys, group, another keyboard's) and
+each directed move must announce exactly the keys whose highlight changed,
+as state-changed:selected on the button and its frame, and each selection
+(Space, Enter, a click) must name its key once, in a notification shown,
+which screen readers speak, and leave the button's description its own.
 Prints the tree. Run it through with_accessibility_bus.sh under
 Xvfb; exit code 77 means skipped.
 """
@@ -114,26 +115,26 @@ def keyboard_window(app):
     return windows[0]
 
 
-def check_tree(window):
-    check(window.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW),
-          f"the keyboard window's role is {window.getRoleName()}")
+def shown_controls(window):
+    """The window's push buttons and panels by name, as the tree has them now."""
     buttons = {c.name: c for c in children(window) if c.getRole() == pyatspi.ROLE_PUSH_BUTTON}
     panels = {c.name: c for c in children(window) if c.getRole() == pyatspi.ROLE_PANEL}
-    check(sorted(buttons) == sorted(KEYS + ["Command1"]), f"push buttons named by their captions: {sorted(buttons)}")
-    check(sorted(panels) == sorted(KEYS), f"a panel named after each key: {sorted(panels)}")
-    for name in (ONE, TWO, THREE, FOUR):
-        check(states(buttons[name]).contains(pyatspi.STATE_SHOWING), f"{name} is showing")
-        check(states(panels[name]).contains(pyatspi.STATE_SHOWING), f"the frame of {name} is showing")
-    # Outside the window: in the tab order, never on the screen.
-    check(states(buttons["Command1"]).contains(pyatspi.STATE_FOCUSABLE), "Command1 is focusable")
-    check(not states(buttons["Command1"]).contains(pyatspi.STATE_SHOWING), "Command1 is not showing")
-    check(not states(buttons[NEXT]).contains(pyatspi.STATE_SHOWING), "the hidden Next key is not showing")
-    for name, accessible in list(buttons.items()) + list(panels.items()):
-        check(not states(accessible).contains(pyatspi.STATE_SELECTED), f"{name} is not highlighted before a step")
+    return buttons, panels
+
+
+def check_tree(window, keys, when):
+    check(window.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW),
+          f"the keyboard window's role is {window.getRoleName()}")
+    buttons, panels = shown_controls(window)
+    # Command1, outside the window, and the Next key while hidden are not there.
+    check(sorted(buttons) == sorted(keys), f"{when}: push buttons named by their captions: {sorted(buttons)}")
+    check(sorted(panels) == sorted(keys), f"{when}: a panel named after each key: {sorted(panels)}")
+    for name in keys:
+        check(states(buttons[name]).contains(pyatspi.STATE_SHOWING), f"{when}: {name} is showing")
+        check(states(panels[name]).contains(pyatspi.STATE_SHOWING), f"{when}: the frame of {name} is showing")
     order = [(c.getRole(), c.name) for c in children(window)]
-    expected = [(role, name) for name in KEYS for role in (pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON)]
-    expected.append((pyatspi.ROLE_PUSH_BUTTON, "Command1"))
-    check(order == expected, "children in reading order: " +
+    expected = [(role, name) for name in keys for role in (pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON)]
+    check(order == expected, f"{when}: children in reading order: " +
           ", ".join(f"{pyatspi.Accessible.getRoleName(c)} {c.name}" for c in children(window)))
     return buttons, panels
 
@@ -174,7 +175,9 @@ def main():
     window = keyboard_window(application_of(host.process.pid))
     print("The accessible tree of the keyboard window (role, name, [states]):")
     print_tree(window)
-    buttons, panels = check_tree(window)
+    buttons, panels = check_tree(window, KEYS[:4], "scanning")
+    for name, accessible in list(buttons.items()) + list(panels.items()):
+        check(not states(accessible).contains(pyatspi.STATE_SELECTED), f"{name} is not highlighted before a step")
 
     highlighted = set()
     for command, now, focus in STEPS:
@@ -203,30 +206,33 @@ def main():
         if focus:
             check(("object:state-changed:focused", pyatspi.ROLE_PUSH_BUTTON, focus, 1) in events,
                   f"{command}: the focus moved to {focus}")
-        for name in KEYS:
+        buttons, panels = shown_controls(window)
+        for name in buttons:
             for accessible in (buttons[name], panels[name]):
                 check(states(accessible).contains(pyatspi.STATE_SELECTED) == (name in now),
                       f"{command}: {accessible.getRoleName()} {name} selected is {name in now}")
         highlighted = now
-    check(states(buttons[NEXT]).contains(pyatspi.STATE_SHOWING), "in directed scanning the Next key is showing")
+    check_tree(window, KEYS, "directed scanning, the Next key shown")
 
     host.run("call kb SetColor i4:0x00F0F0F0 i4:0x000000C0 i2:0")
+    pump(0.3)
+    check_tree(window, KEYS[:4], "scanning again, the Next key hidden")
+    buttons, _ = shown_controls(window)
     for command, key in SELECTIONS:
         descriptions.clear()
         notices.clear()
         host.run(command)
         deadline = time.time() + 5  # a missing announcement fails within seconds
-        while time.time() < deadline and not (descriptions and notices):
+        while time.time() < deadline and not notices:
             pump(0.05)
-        check(len(descriptions) == 1 and descriptions[0][:2] == (pyatspi.ROLE_PUSH_BUTTON, key)
-              and key in descriptions[0][2],
-              f"{command}: announced {descriptions}, expected one description change of push button {key} naming it")
-        # Screen readers speak a notification as it shows; Orca does not
-        # speak the description change, which Qt sends without its text.
+        pump(0.3)  # a description change would be heard by now
+        # Screen readers speak a notification as it shows, once; a
+        # description kept would be spoken again at every later pass.
         check(len(notices) == 1 and key in notices[0],
               f"{command}: notifications shown {notices}, expected one naming {key}")
-        if descriptions:
-            print(f"{command}: {descriptions[0][2]!r}, notification {notices}")
+        check(descriptions == [], f"{command}: description changes {descriptions}, expected none")
+        check(buttons[key].description == "", f"{command}: {key} keeps the description {buttons[key].description!r}")
+        print(f"{command}: notification {notices}")
 
     host.close()
     if failures:

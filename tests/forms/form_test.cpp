@@ -173,8 +173,11 @@ TEST_F(FormTest, ControlVisibilityIsTheControlsOwn) {
   EXPECT_TRUE(second.visible());
 }
 
+// Over the buttons on the form: not a hidden one, nor one outside the
+// form's client area (the keyboard's Command1).
 TEST_F(FormTest, TabMovesTheFocusByTabIndexOverShownButtons) {
   CommandButton& third = form->addButton("cmdThird", "Τρία", {240, 1080, 1215, 615}, 2);
+  form->addButton("cmdOutside", "Έξω", {240, 30000, 1215, 615}, 1);
   showAndActivate();
   second.setFocus();  // tab index 0
   const auto tab = [&] {
