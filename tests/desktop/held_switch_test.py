@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "refhost"))
 try:
     from Xlib import X, Xatom, display, protocol
-    from switch_user_test import Host, Screen, Switch, ONE, TWO, GROUP, INTERVAL, POINTS
+    from switch_user_test import Host, Screen, Switch, ONE, TWO, GROUP, INTERVAL
 except ImportError:
     print("SKIPPED: python3-xlib is not installed (scripts/install-deps installs it)")
     sys.exit(77)
@@ -50,9 +50,7 @@ class DeepScreen(Screen):
             w = find_window(self.root, lambda c: (c.get_wm_class() or ("",))[0] == "halmoret-keyboard"
                             and c.get_geometry().width > 50)
             if w:
-                self.window = w
-                g, o = w.get_geometry(), self.root.translate_coords(w, 0, 0)
-                self.points = [(o.x + int(fx * g.width), o.y + int(fy * g.height)) for fx, fy in POINTS]
+                self.aim(w)
                 return
             time.sleep(0.1)
         raise SystemExit("the keyboard window never appeared")

@@ -71,19 +71,23 @@ class Screen:
                     except Exception:
                         cls = None
                     if cls and cls[0] == "halmoret-keyboard" and c.get_geometry().width > 50:
-                        self.window = c
-                        g = c.get_geometry()
-                        o = self.root.translate_coords(c, 0, 0)
-                        points = [(o.x + int(fx * g.width), o.y + int(fy * g.height)) for fx, fy in POINTS]
-                        # One image around the four points per look: one round trip to a
-                        # loaded X server instead of four, so a look takes one wait for it.
-                        self.origin = (min(x for x, _ in points), min(y for _, y in points))
-                        self.size = (max(x for x, _ in points) - self.origin[0] + 1,
-                                     max(y for _, y in points) - self.origin[1] + 1)
-                        self.offsets = [(x - self.origin[0], y - self.origin[1]) for x, y in points]
+                        self.aim(c)
                         return
             time.sleep(0.1)
         raise SystemExit("the keyboard window never appeared")
+
+    def aim(self, window):
+        """Looks at the four keys' points of the keyboard's `window` from now on."""
+        self.window = window
+        g = window.get_geometry()
+        o = self.root.translate_coords(window, 0, 0)
+        points = [(o.x + int(fx * g.width), o.y + int(fy * g.height)) for fx, fy in POINTS]
+        # One image around the four points per look: one round trip to a
+        # loaded X server instead of four, so a look takes one wait for it.
+        self.origin = (min(x for x, _ in points), min(y for _, y in points))
+        self.size = (max(x for x, _ in points) - self.origin[0] + 1,
+                     max(y for _, y in points) - self.origin[1] + 1)
+        self.offsets = [(x - self.origin[0], y - self.origin[1]) for x, y in points]
 
     def lit(self):
         data = self.root.get_image(*self.origin, *self.size, X.ZPixmap, 0xFFFFFFFF).data
