@@ -35,9 +35,12 @@ install(DIRECTORY docs/ DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)
 # The manual pages of the programs, compressed as man reads them and as
 # Debian ships them (gzip -n: no name or time stamp, the same bytes each build).
 if(HALMORET_BUILD_TOOLS)
-  foreach(page halmoret-register.1 halmoret-host.1)
+  foreach(page register:halmoret-register.1 tools:halmoret-host.1)
+    string(REPLACE ":" ";" page ${page})
+    list(GET page 0 component)
+    list(GET page 1 page)
     halmoret_gzip(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}.gz)
-    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${HALMORET_INSTALL_MANDIR}/man1 COMPONENT tools)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${HALMORET_INSTALL_MANDIR}/man1 COMPONENT ${component})
   endforeach()
 endif()
 

@@ -116,7 +116,7 @@ TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {
 
   r = run({"--list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Registry " + path().string() + "\n" +
+  EXPECT_EQ(r.out, "Registry " + path().string() + " (the user's)\n" +
                        "Type library Fake 2.5 {F0000000-0000-4000-8000-000000000000}\n"
                        "  library " + fake + "\n"
                        "  references StdAutomation {3F9D5C70-21A4-4E8B-B6D3-7A0C1E5F2B90}\n"
@@ -135,7 +135,7 @@ TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Unregistered " + fake + "\n");
   r = run({"--list"});
-  EXPECT_EQ(r.out, "Registry " + path().string() + "\nNo classes registered\n");
+  EXPECT_EQ(r.out, "Registry " + path().string() + " (the user's)\nNo classes registered\n");
 }
 
 TEST_F(RegisterToolTest, UnregisteringAModuleThatIsNotRegisteredSaysSo) {
