@@ -106,6 +106,33 @@ TEST_F(RegisterToolTest, UsageErrorsExitWithTwo) {
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
+  const ToolRun bogus = run({"--bogus"});
+  EXPECT_EQ(bogus.err.rfind("halmoret-register: unknown option --bogus\n", 0), 0u) << bogus.err;
+}
+
+// A registration as a package installs it: written from the module's own
+// entries, used by every lookup with no registering, listed as installed,
+// and gone with its file.
+TEST_F(RegisterToolTest, InstalledRegistrationIsUsedListedAndGoesWithItsFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "installed registrations are trusted only when root owns them";
+  const fs::path installed = folder() / "registrations";
+  const fs::path file = installed / "fake.json";
+  ::setenv("HALMORET_SYSTEM_REGISTRY", installed.c_str(), 1);
+  const ToolRun written = run({"--write-registration", fake, "/usr/lib/fake/libfake.so", file.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const ToolRun listed = run({"--list"});
+  EXPECT_NE(listed.out.find("Registry " + file.string() + " (installed)\nType library Fake 2.5"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("  library /usr/lib/fake/libfake.so\n"), std::string::npos) << listed.out;
+  Result<Registry::Found> found = Registry::find(fake::ThingProgId);
+  ASSERT_TRUE(found) << toString(found.error());
+  ASSERT_NE(found.value().entry, nullptr);
+  EXPECT_EQ(found.value().registry->path(), file);
+  fs::remove(file);
+  found = Registry::find(fake::ThingProgId);
+  ::unsetenv("HALMORET_SYSTEM_REGISTRY");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.value().entry, nullptr) << "still found after its file was removed";
 }
 
 TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {
