@@ -2,6 +2,7 @@
 // standard error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <spawn.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -133,6 +134,41 @@ TEST_F(RegisterToolTest, InstalledRegistrationIsUsedListedAndGoesWithItsFile) {
   ::unsetenv("HALMORET_SYSTEM_REGISTRY");
   ASSERT_TRUE(found);
   EXPECT_EQ(found.value().entry, nullptr) << "still found after its file was removed";
+}
+
+// An installed registration that someone other than root could have
+// written is not used, and --list says why.
+TEST_F(RegisterToolTest, InstalledRegistrationRootDoesNotHoldAloneIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another user";
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    std::string why;
+  };
+  const std::vector<Row> rows = {
+      {"another user's", [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+       "the file FILE is owned by user 65534, not root"},
+      {"writable by its group", [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); },
+       "the file FILE is writable by its group (mode 0664)"},
+  };
+  const fs::path installed = folder() / "registrations";
+  const fs::path file = installed / "fake.json";
+  ::setenv("HALMORET_SYSTEM_REGISTRY", installed.c_str(), 1);
+  for (const Row& row : rows) {
+    ASSERT_EQ(run({"--write-registration", fake, "/usr/lib/fake/libfake.so", file.string()}).status, 0);
+    row.spoil(file);
+    std::string why = row.why;
+    why.replace(why.find("FILE"), 4, file.string());
+    const ToolRun listed = run({"--list"});
+    EXPECT_NE(listed.out.find("Not used: Permission denied: system registration " + file.string() + " is not used: " + why),
+              std::string::npos)
+        << row.name << ": " << listed.out;
+    Result<Registry::Found> found = Registry::find(fake::ThingProgId);
+    ASSERT_TRUE(found) << row.name;
+    EXPECT_EQ(found.value().entry, nullptr) << row.name << ": used";
+    fs::remove(file);
+  }
+  ::unsetenv("HALMORET_SYSTEM_REGISTRY");
 }
 
 TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {

@@ -115,14 +115,15 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   /// entry of the same ProgID or CLSID hides a system one (see find()).
   static Result<std::vector<std::shared_ptr<const Registry>>> system(std::vector<std::string>* refused = nullptr);
 
-  /// The class registered under `progId`, in the user's registry
-  /// (current()) or else in a system registration (system()) whose CLSID
-  /// the user's registry does not have, with the registry that holds it;
-  /// {nullptr, nullptr} when neither has it. Fails as current() does.
+  /// A class find() found, with the registry that holds it.
   struct Found {
     std::shared_ptr<const Registry> registry;  ///< the registry of the entry
     const RegisteredClass* entry = nullptr;    ///< valid while `registry` is held
   };
+  /// The class registered under `progId`, in the user's registry
+  /// (current()) or else in an installed registration (system()) whose
+  /// CLSID the user's registry does not have; {nullptr, nullptr} when
+  /// neither has it. Fails as current() and system() do.
   static Result<Found> find(std::string_view progId);
 
   /// Reads the registry at `path`, lets `change` edit it and writes it back
@@ -131,7 +132,8 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   /// writers never lose each other's entries; a lock file removed or
   /// replaced while it was held is noticed before the write, which takes
   /// the new one first or, when another writer holds it, starts over. A waiting writer tries again every few
-  /// milliseconds, so a busy lock is not kept from it by newcomers. The new contents go to a staging file of a name no
+  /// milliseconds, so it takes a lock that comes free rather than sleeping
+  /// through the moment. The new contents go to a staging file of a name no
   /// one can guess beside the registry and are renamed over it only when
   /// complete, so a crash leaves either the old or the new registry. A
   /// registry that is a symbolic link (owned by the user or root) is
