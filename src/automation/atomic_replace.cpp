@@ -114,7 +114,12 @@ bool replaceFile(const fs::path& target, std::string_view text, const std::funct
     ::unlink(staging.c_str());
     return false;
   }
-  if (::rename(staging.c_str(), target.c_str()) != 0) fail(errno);
+  if (::rename(staging.c_str(), target.c_str()) != 0) {
+    // Removed by another writer as a dead one's: that one took itself for
+    // the lock's holder, so the caller, who asks, starts over.
+    if (errno == ENOENT && stillOurs) return false;
+    fail(errno);
+  }
   return true;
 }
 

@@ -17,7 +17,8 @@ namespace halmoret::automation {
 // can guess it in advance or make it for us.
 // When `stillOurs` is given it is asked last, the new file complete, just
 // before the rename; when it says no, nothing is replaced, the staging file
-// goes and the answer is false.
+// goes and the answer is false; so too when the staging file was removed
+// before the rename.
 bool replaceFile(const std::filesystem::path& target, std::string_view text,
                  const std::function<bool()>& stillOurs = {});
 

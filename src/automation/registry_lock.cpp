@@ -14,6 +14,7 @@
 #include <halmoret/automation/registry.h>
 #include "automation/registry_errors_p.h"
 #include "automation/registry_location_p.h"
+#include "automation/registry_queue_p.h"
 
 namespace halmoret::automation {
 
@@ -79,22 +80,28 @@ bool RegistryLock::holdsCurrent() {
   return true;
 }
 
-// Tries without blocking and sleeps between tries, so a writer never waits
-// past its patience for a holder that never lets go. The pauses stay short
-// and vary at random: with long ones a waiter would sleep through each
-// moment the lock is free while newcomers take it, and the waiters that came
-// together would keep trying at the same moments.
+// Waits its turn in the line (registry_queue_p.h), then tries without
+// blocking, sleeping between tries, so a writer never waits past its
+// patience for a holder that never lets go. The pauses stay short and vary
+// at random: with long ones a waiter would sleep through the moment the
+// lock comes free, and waiters that came together would keep trying at the
+// same moments.
 RegistryLock::RegistryLock(const fs::path& registry, Deadline deadline) : lock_(lockFileOf(registry)) {
   const fs::path& lock = lock_;
   std::minstd_rand jitter(static_cast<unsigned>(::getpid()) ^
                           static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  WaitingLine line(lock);
   for (;;) {
     if (fd_ < 0) fd_ = openLockFile(registry, lock);
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (!line.myTurn()) {
+      // Another waiter came first.
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
       if (stillNamed(fd_, lock)) return;
       ::close(fd_);
       fd_ = -1;
-    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+    } else if (errno == EWOULDBLOCK || errno == EINTR) {
+      line.join();
+    } else {
       const int error = errno;
       ::close(fd_);
       writeFailed(registry, "cannot lock " + lock.string() + ": " + std::strerror(error));

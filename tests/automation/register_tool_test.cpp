@@ -129,6 +129,18 @@ TEST_F(RegisterToolTest, InstalledRegistrationIsUsedListedAndGoesWithItsFile) {
   ASSERT_TRUE(found) << toString(found.error());
   ASSERT_NE(found.value().entry, nullptr);
   EXPECT_EQ(found.value().registry->path(), file);
+
+  // The user's own registration of the class hides the installed one.
+  ASSERT_EQ(run({fake}).status, 0);
+  found = Registry::find(fake::ThingProgId);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.value().registry->path(), path());
+  const ToolRun both = run({"--list"});
+  EXPECT_NE(both.out.find("Class Fake.Thing {F0000000-0000-4000-8000-000000000011} (hidden by the user's registry)\n"
+                          "  library /usr/lib/fake/libfake.so\n"),
+            std::string::npos)
+      << both.out;
+  ASSERT_EQ(run({"--unregister", fake}).status, 0);
   fs::remove(file);
   found = Registry::find(fake::ThingProgId);
   ::unsetenv("HALMORET_SYSTEM_REGISTRY");

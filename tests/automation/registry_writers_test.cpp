@@ -12,6 +12,8 @@
 #include <functional>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,10 +65,11 @@ std::string answer(const Child& child) {
 }
 
 // Writer `writer`'s `count` registrations of one class each; "done N
-// refused M", with the first refusal, as it reports them.
+// refused M", with the first refusal, as it reports them, then a line of
+// the refused ones' numbers.
 std::string writeClasses(const fs::path& registry, int writer, int count) {
   int done = 0, refused = 0;
-  std::string first;
+  std::string first, which;
   for (int n = 0; n < count; ++n) {
     char clsid[64];
     std::snprintf(clsid, sizeof clsid, "{D%07d-0000-4000-8000-%012d}", writer, n);
@@ -74,10 +77,26 @@ std::string writeClasses(const fs::path& registry, int writer, int count) {
                               {{"Gadget", progIdOf(writer, n), clsid, &gadgetInterface(), {}}}};
     const std::string module = "/w" + std::to_string(writer) + "/lib.so";
     const Status s = Registry::update(registry, [&](Registry& r) { r.addServer(library, module); });
-    if (s) ++done;
-    else if (++refused == 1) first = toString(s.error());
+    if (s) {
+      ++done;
+      continue;
+    }
+    which += " " + std::to_string(n);
+    if (++refused == 1) first = toString(s.error());
   }
-  return "done " + std::to_string(done) + " refused " + std::to_string(refused) + (first.empty() ? "" : ": " + first);
+  return "done " + std::to_string(done) + " refused " + std::to_string(refused) + (first.empty() ? "" : ": " + first) +
+         "\n" + which;
+}
+
+// A writer's report without the numbers of the refused.
+std::string summary(const std::string& report) { return report.substr(0, report.find('\n')); }
+
+// The numbers of the registrations a report says were refused.
+std::set<int> refusedIn(const std::string& report) {
+  std::set<int> refused;
+  std::istringstream numbers(report.substr(report.find('\n') + 1));
+  for (int n; numbers >> n;) refused.insert(n);
+  return refused;
 }
 
 class RegistryWritersTest : public RegistryFile {
@@ -90,20 +109,22 @@ class RegistryWritersTest : public RegistryFile {
     for (const Child& child : children) reports.push_back(answer(child));
     return reports;
   }
-  // The classes of the writers' reported as done that the registry lacks.
-  int missing(int writers, int count) {
+  // The classes the writers reported as done that the registry lacks.
+  int missing(int writers, int count, const std::vector<std::string>& reports) {
     Result<Registry> r = Registry::load(path());
     EXPECT_TRUE(r) << toString(r.error());
     if (!r) return writers * count;
     int lost = 0;
     for (int w = 0; w < writers; ++w)
-      for (int n = 0; n < count; ++n) lost += r.value().findByProgId(progIdOf(w, n)) == nullptr;
+      for (int n = 0; n < count; ++n)
+        lost += !refusedIn(reports[static_cast<std::size_t>(w)]).contains(n) && !r.value().findByProgId(progIdOf(w, n));
     return lost;
   }
 };
 
 // Each writer that took the lock file and then lost it to a deletion sees
-// so before it writes and starts over under the new one.
+// so before it writes and starts over under the new one: no registration
+// reported as done is missing.
 TEST_F(RegistryWritersTest, LockFileDeletedEveryTwoMillisecondsLosesNoRegistration) {
   constexpr int Writers = 4, Count = 150;
   // Deletes the lock file every 2 ms until its pipe closes; answers how often.
@@ -123,9 +144,15 @@ TEST_F(RegistryWritersTest, LockFileDeletedEveryTwoMillisecondsLosesNoRegistrati
   const std::vector<std::string> reports = runWriters(Writers, Count);
   ::close(stop[1]);
   const int deletions = std::stoi("0" + answer(deleter));
-  for (const std::string& report : reports) EXPECT_EQ(report, "done 150 refused 0");
-  EXPECT_EQ(missing(Writers, Count), 0) << "of " << Writers * Count << ", with the lock file deleted " << deletions
-                                        << " times";
+  // A writer may give up within its patience while the lock file keeps
+  // going, but only with 75.
+  for (const std::string& report : reports) {
+    if (summary(report) != "done 150 refused 0") {
+      EXPECT_NE(report.find(": error 75: "), std::string::npos) << report;
+    }
+  }
+  EXPECT_EQ(missing(Writers, Count, reports), 0)
+      << "of " << Writers * Count << ", with the lock file deleted " << deletions << " times";
   EXPECT_GT(deletions, 10) << "the lock file was hardly ever deleted: the row shows nothing";
 }
 
@@ -134,8 +161,8 @@ TEST_F(RegistryWritersTest, LockFileDeletedEveryTwoMillisecondsLosesNoRegistrati
 TEST_F(RegistryWritersTest, EightBusyWritersAreNeverRefused) {
   constexpr int Writers = 8, Count = 40;
   const std::vector<std::string> reports = runWriters(Writers, Count);
-  for (const std::string& report : reports) EXPECT_EQ(report, "done 40 refused 0");
-  EXPECT_EQ(missing(Writers, Count), 0);
+  for (const std::string& report : reports) EXPECT_EQ(summary(report), "done 40 refused 0");
+  EXPECT_EQ(missing(Writers, Count, reports), 0);
 }
 
 // The lock file replaced while a writer held it, by another writer that
