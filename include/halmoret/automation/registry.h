@@ -131,9 +131,8 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   /// (flock) on the file "<real path>.lock" beside it, so that concurrent
   /// writers never lose each other's entries; a lock file removed or
   /// replaced while it was held is noticed before the write, which takes
-  /// the new one first or, when another writer holds it, starts over. A waiting writer tries again every few
-  /// milliseconds, so it takes a lock that comes free rather than sleeping
-  /// through the moment. The new contents go to a staging file of a name no
+  /// the new one first or, when another writer holds it, starts over. Writers that find the lock busy wait in
+  /// line for it, taking it in the order they came. The new contents go to a staging file of a name no
   /// one can guess beside the registry and are renamed over it only when
   /// complete, so a crash leaves either the old or the new registry. A
   /// registry that is a symbolic link (owned by the user or root) is
