@@ -48,6 +48,9 @@ const T* lookUp(const Map& map, Key key) {
 const Registry::Impl::Index& Registry::Impl::index() const {
   if (index_) return *index_;
   auto index = std::make_unique<Index>();
+  index->byProgId.reserve(classes.size());
+  index->byClsid.reserve(classes.size());
+  index->byIid.reserve(interfaces.size());
   for (const RegisteredClass& c : classes) {
     index->byProgId.emplace(c.progId, &c);
     index->byClsid.emplace(c.clsid, &c);
@@ -79,41 +82,57 @@ bool Registry::sameEntries(const Registry& other) const {
 }
 
 // The entries already there under any key of the module's go first, then
-// the module's are added at the end. Within the module a later class,
-// interface or type library wins over an earlier one of the same key.
+// the module's are added at the end. Within the module a later class or
+// interface wins over an earlier one of the same key.
 void Registry::addServer(const TypeLibrary& typeLibrary, const std::string& library) {
   Impl& r = *impl_;
   r.changed();
-  Keys progIds, clsids, iids;
+  const std::size_t count = typeLibrary.classes.size();
+  Keys progIds(count), clsids(count);
+  bool repeated = false;  // a ProgID or CLSID twice in the module
+  std::unordered_map<std::string_view, const InterfaceInfo*> exposedBy(count);
+  std::vector<std::string_view> iids;  // in the order first exposed
+  auto exposed = [](const CoClassInfo& c) {
+    std::vector<const InterfaceInfo*> all{c.defaultInterface};
+    all.insert(all.end(), c.implemented.begin(), c.implemented.end());
+    return all;
+  };
   for (const CoClassInfo& c : typeLibrary.classes) {
-    progIds.insert(c.progId);
-    clsids.insert(c.clsid);
-    iids.insert(c.defaultInterface->iid);
-    for (const InterfaceInfo* info : c.implemented) iids.insert(info->iid);
+    repeated |= !progIds.insert(c.progId).second;
+    repeated |= !clsids.insert(c.clsid).second;
+    for (const InterfaceInfo* info : exposed(c)) {
+      auto [it, first] = exposedBy.try_emplace(info->iid, info);
+      if (first) iids.push_back(info->iid);
+      else it->second = info;
+    }
   }
   std::erase_if(r.classes, [&](const RegisteredClass& e) { return progIds.contains(e.progId) || clsids.contains(e.clsid); });
-  std::erase_if(r.interfaces, [&](const RegisteredInterface& e) { return iids.contains(e.info.iid); });
+  std::erase_if(r.interfaces, [&](const RegisteredInterface& e) { return exposedBy.contains(e.info.iid); });
   std::erase_if(r.typeLibraries, [&](const RegisteredTypeLibrary& t) { return t.guid == typeLibrary.guid; });
 
-  // Backwards, so the last of each key is the one kept.
-  Keys seenProgIds, seenClsids, seenIids;
-  std::vector<RegisteredClass> added;
-  std::vector<RegisteredInterface> addedInterfaces;
-  for (auto c = typeLibrary.classes.rbegin(); c != typeLibrary.classes.rend(); ++c) {
-    std::vector<const InterfaceInfo*> exposed{c->defaultInterface};
-    exposed.insert(exposed.end(), c->implemented.begin(), c->implemented.end());
-    RegisteredClass entry{c->clsid, c->progId, c->name, library, "Apartment", typeLibrary.guid, {}};
-    for (const InterfaceInfo* info : exposed) entry.interfaces.push_back(info->iid);
-    for (auto info = exposed.rbegin(); info != exposed.rend(); ++info)
-      if (seenIids.insert((*info)->iid).second) addedInterfaces.push_back({**info, library});
-    // A class is one entry under both its ProgID and its CLSID.
-    const bool newProgId = seenProgIds.insert(c->progId).second;
-    const bool newClsid = seenClsids.insert(c->clsid).second;
-    if (newProgId && newClsid) added.push_back(std::move(entry));
+  // A class is one entry under both its ProgID and its CLSID: of a module
+  // that names one twice, the last class that has it is kept, and those
+  // before it that share either go (found backwards).
+  std::vector<bool> kept(count, true);
+  if (repeated) {
+    Keys laterProgIds(count), laterClsids(count);
+    for (std::size_t i = count; i-- > 0;) {
+      const CoClassInfo& c = typeLibrary.classes[i];
+      const bool newProgId = laterProgIds.insert(c.progId).second;
+      const bool newClsid = laterClsids.insert(c.clsid).second;
+      kept[i] = newProgId && newClsid;
+    }
   }
-  r.classes.insert(r.classes.end(), std::make_move_iterator(added.rbegin()), std::make_move_iterator(added.rend()));
-  r.interfaces.insert(r.interfaces.end(), std::make_move_iterator(addedInterfaces.rbegin()),
-                      std::make_move_iterator(addedInterfaces.rend()));
+  r.classes.reserve(r.classes.size() + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!kept[i]) continue;
+    const CoClassInfo& c = typeLibrary.classes[i];
+    RegisteredClass& entry = r.classes.emplace_back(
+        RegisteredClass{c.clsid, c.progId, c.name, library, "Apartment", typeLibrary.guid, {}});
+    for (const InterfaceInfo* info : exposed(c)) entry.interfaces.push_back(info->iid);
+  }
+  r.interfaces.reserve(r.interfaces.size() + iids.size());
+  for (std::string_view iid : iids) r.interfaces.push_back({*exposedBy.at(iid), library});
   r.typeLibraries.push_back(
       {typeLibrary.guid, typeLibrary.name, typeLibrary.major, typeLibrary.minor, typeLibrary.references, library});
 }
