@@ -113,7 +113,7 @@ void lookUpScannable() {
 void BM_Start(benchmark::State& state) {
   const fs::path files[2] = {registryOf(state.range(0), 0), registryOf(state.range(0), 1)};
   Module* keyboard = Module::load(HALMORET_MODULE_PATH).value();
-  int swap = 0;
+  static int swap = 0;  // across repetitions too, each a new call
   for (auto _ : state) {
     state.PauseTiming();
     useCopyOf(files[swap ^= 1]);
@@ -125,7 +125,7 @@ void BM_Start(benchmark::State& state) {
 
 void BM_FirstCreate(benchmark::State& state) {
   const fs::path files[2] = {registryOf(state.range(0), 0), registryOf(state.range(0), 1)};
-  int swap = 0;
+  static int swap = 0;  // across repetitions too, each a new call
   for (auto _ : state) {
     state.PauseTiming();
     useCopyOf(files[swap ^= 1]);

@@ -70,7 +70,7 @@ class HALMORET_AUTOMATION_EXPORT Registry {
  public:
   /// The largest registry file read or written, 1 GiB: a million classes
   /// of one interface each, as the registration benchmark makes them, take
-  /// about 0.6 GB. A larger one is refused with 321 without being read.
+  /// about 0.95 GB. A larger one is refused with 321 without being read.
   static constexpr std::size_t MaxFileSize = std::size_t{1} << 30;
   /// How long a writer waits for other processes' locks before it fails.
   static constexpr int LockWaitSeconds = 5;
