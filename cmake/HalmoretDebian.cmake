@@ -95,15 +95,18 @@ halmoret_debian_package(hostkit libhalmoret-hostkit${PROJECT_VERSION_MAJOR} LIBR
   DESCRIPTION "${library_description}\nThis package holds the host kit: ready host components that call a\nhost's own callbacks, from C++ or C.")
 halmoret_debian_package(keyboard halmoret-keyboard SECTION libs DEPENDS automation forms
   SUMMARY "Halmoret on-screen keyboard module"
-  DESCRIPTION "${library_description}\nThis package holds the keyboard module libhalmoret.so, the plug-in\nthat a host registers and creates its keyboards from.")
-halmoret_debian_package(tools halmoret-tools SECTION utils DEPENDS automation forms hostkit keyboard
+  DESCRIPTION "${library_description}\nThis package holds the keyboard module libhalmoret.so, the plug-in\nthat a host creates its keyboards from, with its registration, which\nmakes its classes available to every user of the machine.")
+halmoret_debian_package(register halmoret-register SECTION utils DEPENDS automation
+  SUMMARY "registration program of Halmoret"
+  DESCRIPTION "${library_description}\nThis package holds halmoret-register, which registers modules a user\nbuilt for that user, lists what is registered and removes the entries\nof modules that are gone. It needs only the runtime, so it stays when\nthe keyboard module's package is removed.")
+halmoret_debian_package(tools halmoret-tools SECTION utils DEPENDS automation forms hostkit keyboard register
   RECOMMENDS espeak-ng qt6-wayland
   # Not a word of the program: lintian's strings reads "defaul" of the help
   # text's "(default" stored by the compiler as an immediate, and the byte
   # of the next instruction.
   LINTIAN_OVERRIDES "spelling-error-in-binary defaulH default [usr/bin/halmoret-host]"
-  SUMMARY "registration program and reference host of Halmoret"
-  DESCRIPTION "${library_description}\nThis package holds halmoret-register, which registers keyboard\nmodules for a user, and the reference host halmoret-host, which shows\na keyboard, scans it, runs host scripts and a demonstration.")
+  SUMMARY "reference host of Halmoret"
+  DESCRIPTION "${library_description}\nThis package holds the reference host halmoret-host, which shows a\nkeyboard, scans it, runs host scripts and a demonstration.")
 halmoret_debian_package(dev libhalmoret-dev SECTION libdevel DEPENDS automation forms hostkit
   SUMMARY "development files of the Halmoret on-screen keyboard"
   SUGGESTS halmoret-keyboard halmoret-tools

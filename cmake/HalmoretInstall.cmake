@@ -1,6 +1,8 @@
 # Where the installed pieces go, and the one way every installed target is
 # laid out: versioned, found by a RUNPATH relative to itself, exported.
 set(HALMORET_INSTALL_MODULEDIR ${CMAKE_INSTALL_LIBDIR}/halmoret)
+# The modules' registrations, one file each, read by every user's runtime.
+set(HALMORET_INSTALL_REGISTRATIONDIR ${HALMORET_INSTALL_MODULEDIR}/registrations)
 # The folder that holds halmoret/: hosts include <halmoret/automation/object.h>.
 set(HALMORET_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 set(HALMORET_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Halmoret)
@@ -21,9 +23,10 @@ set(HALMORET_INSTALL_REFERENCEDIR ${HALMORET_INSTALL_DOCROOT}/libhalmoret-dev/re
 # The install component, which names the Debian package the target goes
 # into (cmake/HalmoretDebian.cmake), follows from its type: a shared library
 # is a component of its own, named by EXPORT_NAME (its link name goes to
-# "dev"); the module is "keyboard", a program "tools", a static library "dev".
+# "dev"); the module is "keyboard", a program "tools" unless COMPONENT names
+# another, a static library "dev".
 function(halmoret_install target)
-  cmake_parse_arguments(I "" "EXPORT_NAME;DESTINATION" "" ${ARGN})
+  cmake_parse_arguments(I "" "EXPORT_NAME;DESTINATION;COMPONENT" "" ${ARGN})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
     set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
@@ -68,6 +71,9 @@ function(halmoret_install target)
     set(component keyboard)
   elseif(type STREQUAL "EXECUTABLE")
     set(component tools)
+    if(I_COMPONENT)
+      set(component ${I_COMPONENT})
+    endif()
   else()
     set(component dev)
   endif()

@@ -50,8 +50,8 @@ install(DIRECTORY python/examples DESTINATION ${HALMORET_INSTALL_DOCDIR}/python 
 # halmoret-host's is made at build time from the settings table (refhost/).
 if(HALMORET_BUILD_TOOLS)
   halmoret_gzip(${PROJECT_SOURCE_DIR}/man/halmoret-register.1 ${PROJECT_BINARY_DIR}/man/halmoret-register.1.gz)
-  install(FILES ${PROJECT_BINARY_DIR}/man/halmoret-register.1.gz ${HALMORET_HOST_MANUAL}.gz
-    DESTINATION ${HALMORET_INSTALL_MANDIR}/man1 COMPONENT tools)
+  install(FILES ${PROJECT_BINARY_DIR}/man/halmoret-register.1.gz DESTINATION ${HALMORET_INSTALL_MANDIR}/man1 COMPONENT register)
+  install(FILES ${HALMORET_HOST_MANUAL}.gz DESTINATION ${HALMORET_INSTALL_MANDIR}/man1 COMPONENT tools)
 endif()
 
 # A host that includes Halmoret's tree packages itself.

@@ -16,6 +16,6 @@ function(halmoret_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALMORET_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.json"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HALMORET_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registry.json;HALMORET_SYSTEM_REGISTRY=${CMAKE_CURRENT_BINARY_DIR}/${name}-registrations"
     TIMEOUT 300)
 endfunction()

@@ -1,11 +1,14 @@
 // halmoret-register: writes an in-process server module's classes into the
-// per-user registry, removes them again, or lists what is registered.
+// per-user registry, removes them again, or lists what is registered there
+// and in the registrations installed with the modules.
 
-#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <halmoret/automation/module.h>
@@ -19,11 +22,16 @@ constexpr const char* Usage =
     "Usage: halmoret-register MODULE             register the module's classes\n"
     "       halmoret-register --unregister MODULE remove the entries of MODULE, even when it is gone\n"
     "       halmoret-register --prune             remove the entries of every module that is gone\n"
-    "       halmoret-register --list              list the registered classes\n"
+    "       halmoret-register --list              list the registered classes, the user's and the installed\n"
+    "       halmoret-register --write-registration MODULE INSTALLED FILE\n"
+    "                                             write the module's registration as a package installs it\n"
     "       halmoret-register --help              show this text\n"
     "\n"
     "The registry is $HALMORET_REGISTRY, or else halmoret/registry.json under\n"
-    "$XDG_DATA_HOME (by default ~/.local/share).\n";
+    "$XDG_DATA_HOME (by default ~/.local/share). The installed registrations are\n"
+    "the files of $HALMORET_SYSTEM_REGISTRY, or else of the library folder's\n"
+    "halmoret/registrations; the user's entries hide installed ones of the same\n"
+    "ProgID or CLSID.\n";
 
 int failed(const Error& error) {
   std::cerr << "halmoret-register: " << toString(error) << "\n";
@@ -81,18 +89,21 @@ int prune() {
   // Each gone module with the ProgIDs of its classes, in registry order.
   std::vector<std::pair<std::string, std::vector<std::string>>> pruned;
   const Status done = Registry::update(registry.value(), [&](Registry& r) {
+    pruned.clear();  // the registry as read now, should this be a second try
     std::vector<std::string> libraries;
-    for (const RegisteredClass& c : r.classes()) libraries.push_back(c.library);
-    for (const RegisteredInterface& i : r.interfaces()) libraries.push_back(i.library);
-    for (const RegisteredTypeLibrary& t : r.typeLibraries()) libraries.push_back(t.library);
+    std::unordered_set<std::string> seen;
+    auto note = [&](const std::string& library) {
+      if (seen.insert(library).second) libraries.push_back(library);
+    };
+    for (const RegisteredClass& c : r.classes()) note(c.library);
+    for (const RegisteredInterface& i : r.interfaces()) note(i.library);
+    for (const RegisteredTypeLibrary& t : r.typeLibraries()) note(t.library);
+    std::map<std::string, std::vector<std::string>> progIds;
+    for (const RegisteredClass& c : r.classes()) progIds[c.library].push_back(c.progId);
     for (const std::string& library : libraries) {
-      if (!gone(library) || std::any_of(pruned.begin(), pruned.end(), [&](const auto& p) { return p.first == library; }))
-        continue;
-      std::vector<std::string> progIds;
-      for (const RegisteredClass& c : r.classes())
-        if (c.library == library) progIds.push_back(c.progId);
+      if (!gone(library)) continue;
       r.removeServer(library);
-      pruned.emplace_back(library, std::move(progIds));
+      pruned.emplace_back(library, std::move(progIds[library]));
     }
   });
   if (!done) return failed(done.error());
@@ -115,26 +126,65 @@ void listInterface(const Registry& registry, const std::string& iid, bool isDefa
   for (const MemberInfo& m : entry->info.members) std::cout << "    " << signature(m) << "\n";
 }
 
-int list() {
-  Result<std::filesystem::path> path = Registry::defaultPath();
-  if (!path) return failed(path.error());
-  Result<Registry> loaded = Registry::load(path.value());
-  if (!loaded) return failed(loaded.error());
-  const Registry& registry = loaded.value();
-
-  std::cout << "Registry " << registry.path().string() << "\n";
+// One registry's entries, each class marked when an entry of the user's
+// registry hides it.
+void listRegistry(const Registry& registry, const Registry* user) {
   for (const RegisteredTypeLibrary& t : registry.typeLibraries()) {
     std::cout << "Type library " << t.name << " " << t.major << "." << t.minor << " " << t.guid << "\n"
               << "  library " << t.library << "\n";
     for (const LibraryRef& r : t.references) std::cout << "  references " << r.name << " " << r.guid << "\n";
   }
   for (const RegisteredClass& c : registry.classes()) {
-    std::cout << "Class " << c.progId << " " << c.clsid << "\n"
+    const bool hidden = user && (user->findByProgId(c.progId) || user->findByClsid(c.clsid));
+    std::cout << "Class " << c.progId << " " << c.clsid << (hidden ? " (hidden by the user's registry)" : "") << "\n"
               << "  library " << c.library << "\n"
               << "  threading " << c.threading << ", type library " << c.typeLibrary << "\n";
     for (std::size_t i = 0; i < c.interfaces.size(); ++i) listInterface(registry, c.interfaces[i], i == 0);
   }
-  if (registry.classes().empty()) std::cout << "No classes registered\n";
+}
+
+int list() {
+  Result<std::filesystem::path> path = Registry::defaultPath();
+  if (!path) return failed(path.error());
+  Result<Registry> loaded = Registry::load(path.value());
+  if (!loaded) return failed(loaded.error());
+  const Registry& user = loaded.value();
+  std::vector<std::string> refused;
+  Result<std::vector<std::shared_ptr<const Registry>>> installed = Registry::system(&refused);
+  if (!installed) return failed(installed.error());
+
+  std::size_t classes = user.classes().size();
+  std::cout << "Registry " << user.path().string() << " (the user's)\n";
+  listRegistry(user, nullptr);
+  for (const std::shared_ptr<const Registry>& system : installed.value()) {
+    std::cout << "Registry " << system->path().string() << " (installed)\n";
+    listRegistry(*system, &user);
+    classes += system->classes().size();
+  }
+  for (const std::string& why : refused) std::cout << "Not used: " << why << "\n";
+  if (classes == 0) std::cout << "No classes registered\n";
+  return 0;
+}
+
+// The registration file a package installs beside the module: what the
+// module's own code registers, with the path it is installed at.
+int writeRegistration(const std::string& module, const std::string& installed, const std::string& file) {
+  if (!std::filesystem::path(installed).is_absolute()) return usageError("the installed path must be absolute");
+  std::error_code error;
+  std::filesystem::remove(file, error);
+  ::setenv("HALMORET_REGISTRY", file.c_str(), 1);
+  Result<Module*> loaded = Module::load(module);
+  if (!loaded) return failed(loaded.error());
+  if (const Status done = loaded.value()->registerServer(); !done) return failed(done.error());
+  // The file holds the module's entries alone, under the path it was loaded from.
+  const Status moved = Registry::update(file, [&](Registry& r) {
+    std::unordered_set<std::string> built;
+    for (const RegisteredTypeLibrary& t : r.typeLibraries()) built.insert(t.library);
+    for (const std::string& library : built) r.relocateServer(library, installed);
+  });
+  if (!moved) return failed(moved.error());
+  std::filesystem::remove(file + ".lock", error);
+  std::cout << "Wrote " << file << " for " << installed << "\n";
   return 0;
 }
 
@@ -148,6 +198,10 @@ int main(int argc, char** argv) {
   }
   if (args.size() == 1 && args[0] == "--list") return list();
   if (args.size() == 1 && args[0] == "--prune") return prune();
+  if (args.size() == 4 && args[0] == "--write-registration") {
+    const std::string module = std::filesystem::absolute(args[1]).lexically_normal().string();
+    return writeRegistration(module, args[2], std::filesystem::absolute(args[3]).string());
+  }
   const bool unregister = args.size() == 2 && args[0] == "--unregister";
   if (unregister || (args.size() == 1 && !args[0].starts_with("-"))) {
     const std::string& module = args.back();
@@ -156,5 +210,8 @@ int main(int argc, char** argv) {
     return unregister ? unregisterModule(path) : registerModule(path);
   }
   if (args.empty()) return usageError("no module given");
+  for (const std::string& arg : args)
+    if (arg.starts_with("-") && arg != "--unregister" && arg != "--write-registration")
+      return usageError("unknown option " + arg);
   return usageError("unexpected arguments");
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "automation/registry_errors_p.h"
@@ -83,7 +84,7 @@ int nameUnnamed(const fs::path& target, fs::path& staging, int fd) {
 
 }  // namespace
 
-void replaceFile(const fs::path& target, std::string_view text) {
+bool replaceFile(const fs::path& target, std::string_view text, const std::function<bool()>& stillOurs) {
   fs::path staging;
   int fd = ::open(target.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   const bool unnamed = fd >= 0;
@@ -109,7 +110,17 @@ void replaceFile(const fs::path& target, std::string_view text) {
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) fail(errno);
-  if (::rename(staging.c_str(), target.c_str()) != 0) fail(errno);
+  if (stillOurs && !stillOurs()) {
+    ::unlink(staging.c_str());
+    return false;
+  }
+  if (::rename(staging.c_str(), target.c_str()) != 0) {
+    // Removed by another writer as a dead one's: that one took itself for
+    // the lock's holder, so the caller, who asks, starts over.
+    if (errno == ENOENT && stillOurs) return false;
+    fail(errno);
+  }
+  return true;
 }
 
 void removeDeadWritersFiles(const fs::path& target) {

@@ -5,6 +5,7 @@
 // writers' lock (registry_lock_p.h).
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include <halmoret/automation/automation_export.h>
@@ -16,7 +17,12 @@ namespace halmoret::automation {
 // written where the file system allows it, and its name, given only when it
 // is complete, is chosen at random and made with O_EXCL, so no other user
 // can guess it in advance or make it for us.
-HALMORET_AUTOMATION_EXPORT void replaceFile(const std::filesystem::path& target, std::string_view text);
+// When `stillOurs` is given it is asked last, the new file complete, just
+// before the rename; when it says no, nothing is replaced, the staging file
+// goes and the answer is false; so too when the staging file was removed
+// before the rename.
+HALMORET_AUTOMATION_EXPORT bool replaceFile(const std::filesystem::path& target, std::string_view text,
+                 const std::function<bool()>& stillOurs = {});
 
 // Removes the staging files that writers killed before their rename left
 // beside `target`: no live writer has one, as none but the caller holds the lock.

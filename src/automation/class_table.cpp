@@ -59,24 +59,23 @@ Error notRegistered(std::string_view progId) {
   return Error(errc::CannotCreate, "Can't create object: no class is registered as \"" + std::string(progId) + "\"");
 }
 
-std::shared_ptr<const Registry> userRegistry() { return Registry::current().value(); }
-
-const RegisteredClass& registered(const Registry& registry, std::string_view progId) {
-  const RegisteredClass* entry = registry.findByProgId(progId);
-  if (!entry) throw notRegistered(progId);
-  return *entry;
+// The user's registry first, then the registrations installed with the modules.
+Registry::Found registered(std::string_view progId) {
+  Registry::Found found = Registry::find(progId).value();
+  if (!found.entry) throw notRegistered(progId);
+  return found;
 }
 
 ObjectPtr createRegistered(std::string_view progId) {
-  const std::shared_ptr<const Registry> registry = userRegistry();
-  const RegisteredClass& entry = registered(*registry, progId);
+  const Registry::Found found = registered(progId);
+  const RegisteredClass& entry = *found.entry;
   auto fail = [&](const Error& e) {
     // A module removed without unregistering leaves its entries behind.
     const std::string remedy = e.number() == errc::FileNotFound
                                    ? "; `halmoret-register --prune` removes the entries of modules that are gone"
                                    : "";
     return Error(e.number(), "Can't create object \"" + std::string(progId) + "\" registered in " +
-                                 registry->path().string() + ": " + e.description() + remedy);
+                                 found.registry->path().string() + ": " + e.description() + remedy);
   };
   Result<Module*> module = Module::load(entry.library);
   if (!module) throw fail(module.error());
@@ -104,7 +103,7 @@ Result<ObjectPtr> CreateObject(std::string_view progId) {
 Result<std::string> ClsidFromProgId(std::string_view progId) {
   if (Status thread = onApplicationThread(); !thread) return thread.error();
   if (const ClassInfo* info = ClassTable::process().findByProgId(progId)) return info->clsid;
-  return guard([&] { return registered(*userRegistry(), progId).clsid; });
+  return guard([&] { return registered(progId).entry->clsid; });
 }
 
 }  // namespace halmoret::automation

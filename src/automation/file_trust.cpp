@@ -1,5 +1,7 @@
 #include <halmoret/automation/file_trust.h>
 
+#include "automation/file_trust_p.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,8 +21,10 @@ std::string octal(mode_t mode) {
   return text;
 }
 
-// Why `entry` could be changed by someone else, or empty when it cannot.
-std::string distrust(const struct stat& entry) {
+// Why `entry` could be changed by someone other than root, and, unless
+// `rootOnly`, the user, or empty when it cannot.
+std::string distrust(const struct stat& entry, bool rootOnly) {
+  if (rootOnly && entry.st_uid != 0) return "is owned by user " + std::to_string(entry.st_uid) + ", not root";
   if (entry.st_uid != ::geteuid() && entry.st_uid != 0)
     return "is owned by user " + std::to_string(entry.st_uid) + ", neither you nor root";
   const bool stickyRootFolder = S_ISDIR(entry.st_mode) && (entry.st_mode & S_ISVTX) && entry.st_uid == 0;
@@ -42,7 +46,11 @@ Error fileError(int error, const std::string& what) {
   }
 }
 
-fs::path trustedPath(const fs::path& path, std::string_view kind) {
+fs::path trustedPath(const fs::path& path, std::string_view kind) { return trustedPath(path, kind, false); }
+
+fs::path rootTrustedPath(const fs::path& path, std::string_view kind) { return trustedPath(path, kind, true); }
+
+fs::path trustedPath(const fs::path& path, std::string_view kind, bool rootOnly) {
   const std::string what = std::string(kind) + " " + path.string();
   std::error_code ec;
   const fs::path real = fs::canonical(path, ec);
@@ -50,7 +58,7 @@ fs::path trustedPath(const fs::path& path, std::string_view kind) {
   for (fs::path p = real;; p = p.parent_path()) {
     struct stat entry {};
     if (::stat(p.c_str(), &entry) != 0) throw fileError(errno, what);
-    if (const std::string why = distrust(entry); !why.empty())
+    if (const std::string why = distrust(entry, rootOnly); !why.empty())
       throw Error(errc::PermissionDenied, "Permission denied: " + what + " is not used: " +
                                               (S_ISDIR(entry.st_mode) ? "the folder " : "the file ") + p.string() +
                                               " " + why);

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
+#include <optional>
+#include <utility>
 
 #include <halmoret/automation/file_trust.h>
 #include "automation/atomic_replace_p.h"
+#include "automation/file_trust_p.h"
 #include "automation/registry_cache_p.h"
 #include "automation/registry_format_p.h"
 #include "automation/registry_location_p.h"
@@ -27,8 +29,10 @@ void replace(std::vector<T>& list, T entry, Key key) {
   list.push_back(std::move(entry));
 }
 
+std::size_t largest = Registry::MaxFileSize;  // setLargestFile()
+
 std::string tooLarge(std::uintmax_t size) {
-  return std::to_string(size) + " bytes, more than the " + std::to_string(Registry::MaxFileSize) +
+  return std::to_string(size) + " bytes, more than the " + std::to_string(largest) +
          " a registry may have";
 }
 
@@ -42,7 +46,7 @@ std::string readText(const fs::path& real, const fs::path& path) {
     ::close(fd);
     badFormat(path, "not a regular file");
   }
-  if (static_cast<std::uintmax_t>(file.st_size) > Registry::MaxFileSize) {
+  if (static_cast<std::uintmax_t>(file.st_size) > largest) {
     ::close(fd);
     badFormat(path, "it is " + tooLarge(static_cast<std::uintmax_t>(file.st_size)));
   }
@@ -50,8 +54,8 @@ std::string readText(const fs::path& real, const fs::path& path) {
   std::size_t got = 0;
   for (;;) {
     if (got == text.size()) {
-      if (text.size() > Registry::MaxFileSize) break;
-      text.resize(std::min(text.size() * 2, Registry::MaxFileSize + 1));
+      if (text.size() > largest) break;
+      text.resize(std::min(text.size() * 2, largest + 1));
     }
     const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
     if (n == 0) break;
@@ -64,20 +68,23 @@ std::string readText(const fs::path& real, const fs::path& path) {
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (got > Registry::MaxFileSize) badFormat(path, "it grew to more than " + std::to_string(Registry::MaxFileSize) + " bytes while it was read");
+  if (got > largest) badFormat(path, "it grew to more than " + std::to_string(largest) + " bytes while it was read");
   text.resize(got);
   return text;
 }
 
 }  // namespace
 
-std::optional<std::string> readRegistryFile(const fs::path& path) {
+void setLargestFile(std::size_t size) { largest = size; }
+
+std::optional<std::string> readRegistryFile(const fs::path& path, TrustedOwner owner) {
   struct stat file {};
   if (::stat(path.c_str(), &file) != 0) {
     if (errno == ENOENT) return std::nullopt;
     throw fileError(errno, "registry " + path.string());
   }
   if (!S_ISREG(file.st_mode)) badFormat(path, "not a regular file");
+  if (owner == TrustedOwner::RootOnly) return readText(rootTrustedPath(path, "system registration"), path);
   return readText(trustedPath(path, "registry"), path);
 }
 
@@ -92,67 +99,49 @@ Result<std::shared_ptr<const Registry>> Registry::current() {
   return guard([] { return SharedRegistry::instance().get(); });
 }
 
+Result<std::vector<std::shared_ptr<const Registry>>> Registry::system(std::vector<std::string>* refused) {
+  return guard([&] { return SystemRegistrations::instance().get(refused); });
+}
+
+Result<Registry::Found> Registry::find(std::string_view progId) {
+  return guard([&] {
+    std::shared_ptr<const Registry> user = SharedRegistry::instance().get();
+    if (const RegisteredClass* entry = user->findByProgId(progId)) return Found{user, entry};
+    for (const std::shared_ptr<const Registry>& installed : SystemRegistrations::instance().get(nullptr)) {
+      const RegisteredClass* entry = installed->findByProgId(progId);
+      if (entry && !user->findByClsid(entry->clsid)) return Found{installed, entry};
+    }
+    return Found{};
+  });
+}
+
+// Writers of any version serialise on the lock file; one whose lock file
+// was removed or replaced meanwhile may have shared the registry with a
+// writer that locked the new one. So the new contents replace the registry
+// only when this writer holds the lock file now at its name and the
+// registry is still the file it read (every write renames a new file over
+// it, whose inode may be an old one's again, so its times and size tell
+// too); else the write starts over.
 Status Registry::update(const fs::path& path, const std::function<void(Registry&)>& change) {
   return guardVoid([&] {
     const fs::path named = fs::absolute(path);
     makeFolders(named, named.parent_path());
     trustedPath(named.parent_path(), "registry folder");
     const fs::path written = writtenPath(named);
-    const RegistryLock lock(written);
-    removeDeadWritersFiles(written);
-    Registry registry = load(named).value();
-    const Registry before = registry;
-    change(registry);
-    if (registry.sameEntries(before)) return;
-    const std::string text = RegistryFormat::serialized(registry);
-    if (text.size() > MaxFileSize) badFormat(named, "not written: it would be " + tooLarge(text.size()));
-    replaceFile(written, text);
-  });
-}
-
-bool Registry::sameEntries(const Registry& other) const {
-  return std::is_permutation(classes_.begin(), classes_.end(), other.classes_.begin(), other.classes_.end()) &&
-         std::is_permutation(interfaces_.begin(), interfaces_.end(), other.interfaces_.begin(),
-                             other.interfaces_.end()) &&
-         std::is_permutation(typeLibraries_.begin(), typeLibraries_.end(), other.typeLibraries_.begin(),
-                             other.typeLibraries_.end());
-}
-
-void Registry::addServer(const TypeLibrary& typeLibrary, const std::string& library) {
-  for (const CoClassInfo& c : typeLibrary.classes) {
-    RegisteredClass entry{c.clsid, c.progId, c.name, library, "Apartment", typeLibrary.guid, {}};
-    std::vector<const InterfaceInfo*> exposed{c.defaultInterface};
-    exposed.insert(exposed.end(), c.implemented.begin(), c.implemented.end());
-    for (const InterfaceInfo* info : exposed) {
-      entry.interfaces.push_back(info->iid);
-      replace(interfaces_, RegisteredInterface{*info, library}, [](const RegisteredInterface& i) { return i.info.iid; });
+    const RegistryLock::Deadline deadline = RegistryLock::deadline();
+    for (;;) {
+      RegistryLock lock(written, deadline);
+      removeDeadWritersFiles(written);
+      const FileStamp version = FileStamp::of(written);
+      Registry registry = load(named).value();
+      const Registry before = registry;
+      change(registry);
+      if (registry.sameEntries(before)) return;
+      const std::string text = RegistryFormat::serialized(registry);
+      if (text.size() > largest) badFormat(named, "not written: it would be " + tooLarge(text.size()));
+      if (replaceFile(written, text, [&] { return lock.holdsCurrent() && FileStamp::of(written).sameFile(version); })) return;
     }
-    // A class is one entry under both its ProgID and its CLSID.
-    std::erase_if(classes_, [&](const RegisteredClass& e) { return e.progId == c.progId || e.clsid == c.clsid; });
-    classes_.push_back(std::move(entry));
-  }
-  replace(typeLibraries_,
-          RegisteredTypeLibrary{typeLibrary.guid, typeLibrary.name, typeLibrary.major, typeLibrary.minor,
-                                typeLibrary.references, library},
-          [](const RegisteredTypeLibrary& t) { return t.guid; });
-}
-
-std::size_t Registry::removeServer(const std::string& library) {
-  const std::size_t removed = std::erase_if(classes_, [&](const RegisteredClass& c) { return c.library == library; });
-  std::erase_if(interfaces_, [&](const RegisteredInterface& i) { return i.library == library; });
-  std::erase_if(typeLibraries_, [&](const RegisteredTypeLibrary& t) { return t.library == library; });
-  return removed;
-}
-
-const RegisteredClass* Registry::findByProgId(std::string_view progId) const {
-  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const RegisteredClass& c) { return c.progId == progId; });
-  return it == classes_.end() ? nullptr : &*it;
-}
-
-const RegisteredInterface* Registry::findInterface(std::string_view iid) const {
-  auto it = std::find_if(interfaces_.begin(), interfaces_.end(),
-                         [&](const RegisteredInterface& i) { return i.info.iid == iid; });
-  return it == interfaces_.end() ? nullptr : &*it;
+  });
 }
 
 }  // namespace halmoret::automation

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <system_error>
 
 #include "automation/registry_format_p.h"
 
@@ -77,6 +78,54 @@ void SharedRegistry::locate() {
     cached_.reset();
     path_ = Registry::defaultPath().value();
   }
+}
+
+SystemRegistrations& SystemRegistrations::instance() {
+  static SystemRegistrations installed;
+  return installed;
+}
+
+void SystemRegistrations::list() {
+  std::map<std::string, File> files;
+  std::error_code error;
+  for (fs::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.ends_with(".json") || name.starts_with(".")) continue;
+    auto kept = files_.find(name);
+    files.emplace(name, kept == files_.end() ? File{} : std::move(kept->second));
+  }
+  files_ = std::move(files);
+}
+
+std::vector<std::shared_ptr<const Registry>> SystemRegistrations::get(std::vector<std::string>* refused) {
+  const fs::path folder = Registry::systemFolder().value();
+  if (folder != folder_) {
+    folder_ = folder;
+    folderStamp_ = {};
+    files_.clear();
+  }
+  const FileStamp folderNow = FileStamp::of(folder_);
+  if (!folderStamp_.settled || !folderNow.sameFile(folderStamp_)) {
+    list();
+    folderStamp_ = folderNow;
+  }
+  std::vector<std::shared_ptr<const Registry>> registries;
+  for (auto& [name, file] : files_) {
+    const fs::path path = folder_ / name;
+    const FileStamp now = FileStamp::of(path);
+    if (!file.stamp.settled || !now.sameFile(file.stamp)) {
+      file = {now, nullptr, {}};
+      try {
+        const std::optional<std::string> text = readRegistryFile(path, TrustedOwner::RootOnly);
+        if (text) file.registry = std::make_shared<const Registry>(RegistryFormat::parse(*text, path));
+      } catch (const Error& e) {
+        file.refusal = e.description();
+      }
+    }
+    if (file.registry) registries.push_back(file.registry);
+    else if (refused && !file.refusal.empty()) refused->push_back(file.refusal);
+  }
+  return registries;
 }
 
 }  // namespace halmoret::automation

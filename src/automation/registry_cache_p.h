@@ -7,9 +7,11 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <halmoret/automation/registry.h>
 #include "automation/registry_location_p.h"
@@ -29,7 +31,7 @@ struct FileStamp {
   // cannot carry the same times (see of()).
   bool settled = false;
 
-  static FileStamp of(const std::filesystem::path& path);
+  HALMORET_AUTOMATION_EXPORT static FileStamp of(const std::filesystem::path& path);  // exported for tests
   bool sameFile(const FileStamp& other) const;
 
   // For tests that check what the stamp itself tells: every stamp settled.
@@ -56,6 +58,32 @@ class SharedRegistry {
   FileStamp stamp_;  // taken before cached_ was read
   std::optional<std::string> text_;  // what cached_ was read from
   std::shared_ptr<const Registry> cached_;
+};
+
+// The registrations installed with the modules (Registry::systemFolder()),
+// each file read once and again when its stamp changed or was not settled,
+// as SharedRegistry reads the user's. A lookup costs a stat() of the folder
+// and of each file in it.
+class SystemRegistrations {
+ public:
+  static SystemRegistrations& instance();
+
+  // The trusted registries of the folder in the order of their names; the
+  // others' names and reasons go to `refused` when given. Throws as
+  // Registry::systemFolder() does.
+  std::vector<std::shared_ptr<const Registry>> get(std::vector<std::string>* refused);
+
+ private:
+  struct File {
+    FileStamp stamp;  // taken before it was read
+    std::shared_ptr<const Registry> registry;  // or, when refused, nullptr
+    std::string refusal;
+  };
+  void list();  // the folder's registration files, kept when unchanged
+
+  std::filesystem::path folder_;
+  FileStamp folderStamp_;
+  std::map<std::string, File> files_;  // by name
 };
 
 }  // namespace halmoret::automation

@@ -1,10 +1,14 @@
 #include "automation/registry_format_p.h"
 
+#include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <vector>
+
+#include "automation/registry_p.h"
 
 namespace halmoret::automation {
 
@@ -56,39 +60,6 @@ class Reader {
     if (!(in >> major >> dot >> minor) || dot != '.' || !in.eof() || major < 0 || minor < 0)
       fail(where + ": version \"" + v + "\" is not MAJOR.MINOR");
     return major;
-  }
-
-  // The JSON of `text`, refused when a key comes twice in one object (which
-  // the JSON library would take silently, the last one winning) or when
-  // containers nest deeper than the format's.
-  json parse(std::string_view text) const {
-    std::vector<std::set<std::string>> keys;  // of each object open now
-    auto check = [&](int depth, json::parse_event_t event, json& parsed) {
-      switch (event) {
-        case json::parse_event_t::object_start:
-        case json::parse_event_t::array_start:
-          if (depth >= RegistryFormat::MaxDepth)
-            fail("nested deeper than " + std::to_string(RegistryFormat::MaxDepth) + " levels");
-          if (event == json::parse_event_t::object_start) keys.emplace_back();
-          break;
-        case json::parse_event_t::key:
-          if (!keys.back().insert(parsed.get<std::string>()).second)
-            fail("the key \"" + parsed.get<std::string>() + "\" appears twice in one object");
-          break;
-        case json::parse_event_t::object_end: keys.pop_back(); break;
-        default: break;
-      }
-      return true;
-    };
-    try {
-      return json::parse(text.begin(), text.end(), check);
-    } catch (const json::exception& e) {
-      // A syntax error, or a number beyond a double (out_of_range). Drop the
-      // library's "[json.exception.parse_error.101] " tag.
-      const std::string what = e.what();
-      const auto tag = what.find("] ");
-      fail("not JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
-    }
   }
 
  private:
@@ -178,24 +149,126 @@ RegisteredTypeLibrary readTypeLibrary(const Reader& r, const json& j, const std:
   return t;
 }
 
+// Builds the JSON of a registry file in one pass, handing each element of
+// the root object's lists to `element` as soon as it is complete and
+// keeping none of them, so no entry is looked at twice and the file is
+// never held whole as JSON values. Refuses a key twice in one object (which
+// the JSON library would take silently, the last one winning) and
+// containers nested deeper than the format's.
+class RegistryJson final : public json::json_sax_t {
+ public:
+  using Element = std::function<void(const std::string& list, std::size_t index, json&& value)>;
+  RegistryJson(const Reader& reader, Element element) : reader_(reader), element_(std::move(element)) {}
+
+  // The root object, each list in it empty.
+  json parse(std::string_view text) {
+    json::sax_parse(text.begin(), text.end(), this);
+    return std::move(root_);
+  }
+
+  bool null() override { return add(nullptr); }
+  bool boolean(bool value) override { return add(value); }
+  bool number_integer(number_integer_t value) override { return add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return add(value); }
+  bool number_float(number_float_t value, const string_t& written) override {
+    if (!std::isfinite(value)) reader_.fail("not JSON: number overflow parsing '" + written + "'");
+    return add(value);
+  }
+  bool string(string_t& value) override { return add(std::move(value)); }
+  bool binary(binary_t& value) override { return add(std::move(value)); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool key(string_t& key) override {
+    json& object = *open_.back();
+    if (object.contains(key)) reader_.fail("the key \"" + key + "\" appears twice in one object");
+    if (open_.size() == 1) list_ = key;
+    slot_ = &object[key];
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(json::array()); }
+  bool end_array() override { return close(); }
+  [[noreturn]] bool parse_error(std::size_t, const std::string&, const json::exception& e) override {
+    // Drop the library's "[json.exception.parse_error.101] " tag.
+    const std::string what = e.what();
+    const auto tag = what.find("] ");
+    reader_.fail("not JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
+  }
+
+ private:
+  // Whether the innermost open container is a list of the root object.
+  bool inList() const { return open_.size() == 2 && open_[0]->is_object() && open_[1]->is_array(); }
+
+  // Where a new value goes, or nullptr when it was an element handed on.
+  json* add(json value) {
+    if (open_.empty()) return &(root_ = std::move(value));
+    json& parent = *open_.back();
+    if (!parent.is_array()) return &(*slot_ = std::move(value));
+    if (!inList()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    current_ = std::move(value);
+    if (current_.is_structured()) return &current_;
+    handOn();
+    return nullptr;
+  }
+  bool open(json container) {
+    if (open_.size() >= static_cast<std::size_t>(RegistryFormat::MaxDepth))
+      reader_.fail("nested deeper than " + std::to_string(RegistryFormat::MaxDepth) + " levels");
+    open_.push_back(add(std::move(container)));
+    return true;
+  }
+  bool close() {
+    const json* closed = open_.back();
+    open_.pop_back();
+    if (closed == &current_) handOn();
+    if (open_.size() == 1) index_ = 0;
+    return true;
+  }
+  void handOn() { element_(list_, index_++, std::move(current_)); }
+
+  const Reader& reader_;
+  Element element_;
+  json root_, current_;
+  std::vector<json*> open_;  // the containers not yet closed, outermost first
+  json* slot_ = nullptr;     // of the last key read
+  std::string list_;         // the root object's key of the list being read
+  std::size_t index_ = 0;    // in that list
+};
+
 }  // namespace
 
+// The entries are read as their elements end; the first entry that is
+// wrong is reported once the whole text was found to be JSON, its root and
+// format right and the lists before its own there, as a reader of the
+// whole value first would.
 Registry RegistryFormat::parse(std::string_view text, const fs::path& path) {
   Registry registry(path);
+  Registry::Impl& entries = *registry.impl_;
   const Reader r(path);
-  const json root = r.parse(text);
+  std::exception_ptr wrongEntry;
+  std::string wrongList;
+  auto read = [&](const std::string& list, std::size_t i, json&& element) {
+    if (wrongEntry) return;
+    try {
+      if (list == "classes") entries.classes.push_back(readClass(r, element, indexed("classes", i)));
+      else if (list == "interfaces") entries.interfaces.push_back(readInterface(r, element, indexed("interfaces", i)));
+      else if (list == "typeLibraries")
+        entries.typeLibraries.push_back(readTypeLibrary(r, element, indexed("typeLibraries", i)));
+    } catch (const Error&) {
+      wrongEntry = std::current_exception();
+      wrongList = list;
+    }
+  };
+  RegistryJson builder(r, read);
+  const json root = builder.parse(text);
   if (!root.is_object()) r.fail("not a JSON object");
   const json& format = r.field(root, "format", json::value_t::number_unsigned, "");
   if (format.get<std::uint64_t>() != Version) r.fail("format " + format.dump() + " is not supported");
-  const json& classes = r.array(root, "classes", "");
-  for (std::size_t i = 0; i < classes.size(); ++i)
-    registry.classes_.push_back(readClass(r, classes[i], indexed("classes", i)));
-  const json& interfaces = r.array(root, "interfaces", "");
-  for (std::size_t i = 0; i < interfaces.size(); ++i)
-    registry.interfaces_.push_back(readInterface(r, interfaces[i], indexed("interfaces", i)));
-  const json& libraries = r.array(root, "typeLibraries", "");
-  for (std::size_t i = 0; i < libraries.size(); ++i)
-    registry.typeLibraries_.push_back(readTypeLibrary(r, libraries[i], indexed("typeLibraries", i)));
+  for (const char* list : {"classes", "interfaces", "typeLibraries"}) {
+    r.array(root, list, "");
+    if (wrongEntry && wrongList == list) std::rethrow_exception(wrongEntry);
+  }
   return registry;
 }
 

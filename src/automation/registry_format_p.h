@@ -28,11 +28,20 @@ struct RegistryFormat {
   HALMORET_AUTOMATION_EXPORT static std::string serialized(const Registry& registry);
 };
 
+// Who may own a registry file and its folders: the user or root, or, for
+// the registrations installed with the modules, root alone.
+enum class TrustedOwner { UserOrRoot, RootOnly };
+
 // The contents of the registry file at `path` once it and its folders
 // passed the trust checks (file_trust.h), or nullopt when there is no such
 // file. Refused as Registry::load() says, a file over MaxFileSize without
 // being read.
-std::optional<std::string> readRegistryFile(const std::filesystem::path& path);
+std::optional<std::string> readRegistryFile(const std::filesystem::path& path,
+                                            TrustedOwner owner = TrustedOwner::UserOrRoot);
+
+// For tests of the size limit that need no file of a gigabyte: the limit
+// in place of Registry::MaxFileSize (exported for them).
+HALMORET_AUTOMATION_EXPORT void setLargestFile(std::size_t size);
 
 // Error 321 naming the registry file and what is wrong with it.
 [[noreturn]] void badFormat(const std::filesystem::path& path, const std::string& what);

@@ -47,6 +47,15 @@ Result<fs::path> Registry::defaultPath() {
   return Error(errc::FileNotFound, "File not found: no registry, as neither HALMORET_REGISTRY, XDG_DATA_HOME nor HOME is set");
 }
 
+Result<fs::path> Registry::systemFolder() {
+  const char* folder = environment("HALMORET_SYSTEM_REGISTRY");
+  if (!folder) return fs::path(HALMORET_SYSTEM_REGISTRATIONS);
+  if (!fs::path(folder).is_absolute())
+    return Error(errc::InvalidCall, std::string("system registrations ") + folder +
+                                        " (HALMORET_SYSTEM_REGISTRY): the path is relative; only absolute paths are used");
+  return fs::path(folder);
+}
+
 fs::path writtenPath(const fs::path& named) {
   struct stat link {};
   if (::lstat(named.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return named;

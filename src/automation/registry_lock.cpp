@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include <halmoret/automation/registry.h>
 #include "automation/registry_errors_p.h"
 #include "automation/registry_location_p.h"
+#include "automation/registry_queue_p.h"
 
 namespace halmoret::automation {
 
@@ -61,19 +63,45 @@ bool stillNamed(int fd, const fs::path& lock) {
 
 void RegistryLock::setPatience(std::chrono::milliseconds wait) { patience = wait; }
 
-// Tries without blocking and sleeps between tries, a little longer each
-// time, so a writer never waits past its patience for a holder that never lets go.
-RegistryLock::RegistryLock(const fs::path& registry) {
-  const fs::path lock = lockFileOf(registry);
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  std::chrono::milliseconds pause = 1ms;
+RegistryLock::Deadline RegistryLock::deadline() { return std::chrono::steady_clock::now() + patience; }
+
+bool RegistryLock::holdsCurrent() {
+  if (stillNamed(fd_, lock_)) return true;
+  const int current = ::open(lock_.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (current < 0) return false;
+  struct stat file {};
+  if (::fstat(current, &file) != 0 || !S_ISREG(file.st_mode) || ::flock(current, LOCK_EX | LOCK_NB) != 0 ||
+      !stillNamed(current, lock_)) {
+    ::close(current);
+    return false;
+  }
+  ::close(fd_);
+  fd_ = current;
+  return true;
+}
+
+// Waits its turn in the line (registry_queue_p.h), then tries without
+// blocking, sleeping between tries, so a writer never waits past its
+// patience for a holder that never lets go. The pauses stay short and vary
+// at random: with long ones a waiter would sleep through the moment the
+// lock comes free, and waiters that came together would keep trying at the
+// same moments.
+RegistryLock::RegistryLock(const fs::path& registry, Deadline deadline) : lock_(lockFileOf(registry)) {
+  const fs::path& lock = lock_;
+  std::minstd_rand jitter(static_cast<unsigned>(::getpid()) ^
+                          static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  WaitingLine line(lock);
   for (;;) {
     if (fd_ < 0) fd_ = openLockFile(registry, lock);
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (!line.myTurn()) {
+      // Another waiter came first.
+    } else if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
       if (stillNamed(fd_, lock)) return;
       ::close(fd_);
       fd_ = -1;
-    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+    } else if (errno == EWOULDBLOCK || errno == EINTR) {
+      line.join();
+    } else {
       const int error = errno;
       ::close(fd_);
       writeFailed(registry, "cannot lock " + lock.string() + ": " + std::strerror(error));
@@ -85,8 +113,8 @@ RegistryLock::RegistryLock(const fs::path& registry) {
                                 " is held by another process, which did not let it go within " + described(patience));
     }
     if (fd_ >= 0) {
+      const std::chrono::microseconds pause(500 + jitter() % 1500);
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-      pause = std::min(pause * 2, std::chrono::milliseconds(100));
     }
   }
 }

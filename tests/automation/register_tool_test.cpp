@@ -2,6 +2,7 @@
 // standard error.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <spawn.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -106,6 +107,80 @@ TEST_F(RegisterToolTest, UsageErrorsExitWithTwo) {
     EXPECT_NE(r.err.find("Usage:"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
+  const ToolRun bogus = run({"--bogus"});
+  EXPECT_EQ(bogus.err.rfind("halmoret-register: unknown option --bogus\n", 0), 0u) << bogus.err;
+}
+
+// A registration as a package installs it: written from the module's own
+// entries, used by every lookup with no registering, listed as installed,
+// and gone with its file.
+TEST_F(RegisterToolTest, InstalledRegistrationIsUsedListedAndGoesWithItsFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "installed registrations are trusted only when root owns them";
+  const fs::path installed = folder() / "registrations";
+  const fs::path file = installed / "fake.json";
+  ::setenv("HALMORET_SYSTEM_REGISTRY", installed.c_str(), 1);
+  const ToolRun written = run({"--write-registration", fake, "/usr/lib/fake/libfake.so", file.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  const ToolRun listed = run({"--list"});
+  EXPECT_NE(listed.out.find("Registry " + file.string() + " (installed)\nType library Fake 2.5"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("  library /usr/lib/fake/libfake.so\n"), std::string::npos) << listed.out;
+  Result<Registry::Found> found = Registry::find(fake::ThingProgId);
+  ASSERT_TRUE(found) << toString(found.error());
+  ASSERT_NE(found.value().entry, nullptr);
+  EXPECT_EQ(found.value().registry->path(), file);
+
+  // The user's own registration of the class hides the installed one.
+  ASSERT_EQ(run({fake}).status, 0);
+  found = Registry::find(fake::ThingProgId);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.value().registry->path(), path());
+  const ToolRun both = run({"--list"});
+  EXPECT_NE(both.out.find("Class Fake.Thing {F0000000-0000-4000-8000-000000000011} (hidden by the user's registry)\n"
+                          "  library /usr/lib/fake/libfake.so\n"),
+            std::string::npos)
+      << both.out;
+  ASSERT_EQ(run({"--unregister", fake}).status, 0);
+  fs::remove(file);
+  found = Registry::find(fake::ThingProgId);
+  ::unsetenv("HALMORET_SYSTEM_REGISTRY");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found.value().entry, nullptr) << "still found after its file was removed";
+}
+
+// An installed registration that someone other than root could have
+// written is not used, and --list says why.
+TEST_F(RegisterToolTest, InstalledRegistrationRootDoesNotHoldAloneIsNotUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give the file to another user";
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    std::string why;
+  };
+  const std::vector<Row> rows = {
+      {"another user's", [](const fs::path& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+       "the file FILE is owned by user 65534, not root"},
+      {"writable by its group", [](const fs::path& f) { fs::permissions(f, fs::perms::group_write, fs::perm_options::add); },
+       "the file FILE is writable by its group (mode 0664)"},
+  };
+  const fs::path installed = folder() / "registrations";
+  const fs::path file = installed / "fake.json";
+  ::setenv("HALMORET_SYSTEM_REGISTRY", installed.c_str(), 1);
+  for (const Row& row : rows) {
+    ASSERT_EQ(run({"--write-registration", fake, "/usr/lib/fake/libfake.so", file.string()}).status, 0);
+    row.spoil(file);
+    std::string why = row.why;
+    why.replace(why.find("FILE"), 4, file.string());
+    const ToolRun listed = run({"--list"});
+    EXPECT_NE(listed.out.find("Not used: Permission denied: system registration " + file.string() + " is not used: " + why),
+              std::string::npos)
+        << row.name << ": " << listed.out;
+    Result<Registry::Found> found = Registry::find(fake::ThingProgId);
+    ASSERT_TRUE(found) << row.name;
+    EXPECT_EQ(found.value().entry, nullptr) << row.name << ": used";
+    fs::remove(file);
+  }
+  ::unsetenv("HALMORET_SYSTEM_REGISTRY");
 }
 
 TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {
@@ -116,7 +191,7 @@ TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {
 
   r = run({"--list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "Registry " + path().string() + "\n" +
+  EXPECT_EQ(r.out, "Registry " + path().string() + " (the user's)\n" +
                        "Type library Fake 2.5 {F0000000-0000-4000-8000-000000000000}\n"
                        "  library " + fake + "\n"
                        "  references StdAutomation {3F9D5C70-21A4-4E8B-B6D3-7A0C1E5F2B90}\n"
@@ -135,7 +210,7 @@ TEST_F(RegisterToolTest, RegistersListsAndUnregistersAModule) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Unregistered " + fake + "\n");
   r = run({"--list"});
-  EXPECT_EQ(r.out, "Registry " + path().string() + "\nNo classes registered\n");
+  EXPECT_EQ(r.out, "Registry " + path().string() + " (the user's)\nNo classes registered\n");
 }
 
 TEST_F(RegisterToolTest, UnregisteringAModuleThatIsNotRegisteredSaysSo) {

@@ -8,14 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "automation/registry_cache_p.h"
+#include "automation/registry_format_p.h"
 #include "registry_file.h"
 
 namespace {
@@ -281,20 +284,32 @@ TEST_F(RegistryTest, EntriesInAnotherOrderAreNotWrittenAgain) {
   EXPECT_EQ(read(), text);
 }
 
-// The size limit is checked before reading: a larger file is not read.
+// The size limit is checked before reading: a larger file is not read. Its
+// value, large enough for a million classes, is tried on a sparse file; the
+// reading at the limit and past it under a smaller limit.
 TEST_F(RegistryTest, RegistryLargerThanTheLimitIsRefusedAndOneAtTheLimitRead) {
-  const std::string registry = R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": []})";
-  write(registry + std::string(Registry::MaxFileSize - registry.size(), ' '));
-  const Result<Registry> atLimit = Registry::load(path());
-  EXPECT_TRUE(atLimit) << toString(atLimit.error());
-
+  auto refusal = [&](std::size_t size, std::size_t limit) {
+    return "Bad file format: registry " + path().string() + ": it is " + std::to_string(size) +
+           " bytes, more than the " + std::to_string(limit) + " a registry may have";
+  };
+  write("");
   fs::resize_file(path(), Registry::MaxFileSize + 1);
   const Result<Registry> over = Registry::load(path());
   ASSERT_FALSE(over);
   EXPECT_EQ(over.error().number(), errc::BadFileFormat);
-  EXPECT_EQ(over.error().description(), "Bad file format: registry " + path().string() + ": it is " +
-                                            std::to_string(Registry::MaxFileSize + 1) + " bytes, more than the " +
-                                            std::to_string(Registry::MaxFileSize) + " a registry may have");
+  EXPECT_EQ(over.error().description(), refusal(Registry::MaxFileSize + 1, Registry::MaxFileSize));
+
+  constexpr std::size_t Limit = 1u << 20;
+  setLargestFile(Limit);
+  const std::string registry = R"({"format": 1, "classes": [], "interfaces": [], "typeLibraries": []})";
+  write(registry + std::string(Limit - registry.size(), ' '));
+  const Result<Registry> atLimit = Registry::load(path());
+  EXPECT_TRUE(atLimit) << toString(atLimit.error());
+  fs::resize_file(path(), Limit + 1);
+  const Result<Registry> overLimit = Registry::load(path());
+  setLargestFile(Registry::MaxFileSize);
+  ASSERT_FALSE(overLimit);
+  EXPECT_EQ(overLimit.error().description(), refusal(Limit + 1, Limit));
 }
 
 // The process keeps the parsed registry and reads it again only when the
@@ -450,6 +465,31 @@ TEST_F(RegistryTest, EditsByHandInQuickSuccessionAreEachSeen) {
     std::ofstream(path(), std::ios::in | std::ios::out | std::ios::binary) << text;
     EXPECT_EQ(progIds(), name);
   }
+}
+
+// A stamp taken within the clock's tick of the file's last change is not
+// trusted, since a second change in that tick would leave the same times;
+// one taken well after it is. Tried until a stamp was taken within 20 ms of
+// the change, which a loaded machine may not manage at every try.
+TEST_F(RegistryTest, StampOfAFileChangedMomentsAgoIsNotSettled) {
+  bool judged = false;
+  for (int attempt = 0; attempt < 50 && !judged; ++attempt) {
+    write("{}");
+    const FileStamp stamp = FileStamp::of(path());
+    const auto after = std::chrono::system_clock::now();
+    struct stat file {};
+    ASSERT_EQ(::stat(path().c_str(), &file), 0);
+    if (file.st_ctim.tv_nsec == 0) GTEST_SKIP() << "the file system keeps whole seconds; the row needs finer times";
+    const auto changed = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(file.st_ctim.tv_sec) + std::chrono::nanoseconds(file.st_ctim.tv_nsec)));
+    if (after - changed >= std::chrono::milliseconds(20)) continue;
+    EXPECT_FALSE(stamp.settled) << "a stamp taken " << std::chrono::duration_cast<std::chrono::microseconds>(after - changed).count()
+                                << " us after the change";
+    judged = true;
+  }
+  EXPECT_TRUE(judged) << "no stamp was taken within 20 ms of the change in 50 tries";
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_TRUE(FileStamp::of(path()).settled) << "40 ms after the change";
 }
 
 const auto removeWidget = [](Registry& r) { r.removeServer("/a/liba.so"); };

@@ -57,7 +57,8 @@ struct RegisteredTypeLibrary {
 };
 
 /// The contents of one registry file. A value: load() reads it, the
-/// changes are the caller's until update() writes them.
+/// changes are the caller's until update() writes them. Lookups, comparing
+/// and writing take time in proportion to the number of entries, or less.
 ///
 /// Threads: the runtime is used from one thread, the application's (the one
 /// that runs its event loop); calls from any other thread are refused at the
@@ -67,17 +68,23 @@ struct RegisteredTypeLibrary {
 /// readers notice every change (see current() and update()).
 class HALMORET_AUTOMATION_EXPORT Registry {
  public:
-  /// The largest registry file read or written, 16 MiB (a thousand classes
-  /// like the keyboard's take about 1.5 MB). A larger one is refused with
-  /// 321 without being read.
-  static constexpr std::size_t MaxFileSize = 16u << 20;
-  /// How long a writer waits for another process's lock before it fails.
+  /// The largest registry file read or written, 1 GiB: a million classes
+  /// of one interface each, as the registration benchmark makes them, take
+  /// about 0.95 GB. A larger one is refused with 321 without being read.
+  static constexpr std::size_t MaxFileSize = std::size_t{1} << 30;
+  /// How long a writer waits for other processes' locks before it fails.
   static constexpr int LockWaitSeconds = 5;
 
   /// HALMORET_REGISTRY when set, else $XDG_DATA_HOME/halmoret/registry.json,
   /// else ~/.local/share/halmoret/registry.json. A relative HALMORET_REGISTRY
   /// fails with 5, as a relative module path does.
   static Result<std::filesystem::path> defaultPath();
+
+  /// The folder of the registrations installed with the modules, one
+  /// registry file per module: HALMORET_SYSTEM_REGISTRY when set (absolute;
+  /// relative fails with 5), else the library folder's
+  /// halmoret/registrations.
+  static Result<std::filesystem::path> systemFolder();
 
   /// The registry stored at `path`; an empty one when there is no such file.
   /// Fails, naming the file, with 70 when it may not be read or when it or a
@@ -99,22 +106,53 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   /// load() do.
   static Result<std::shared_ptr<const Registry>> current();
 
+  /// The registrations installed with the modules: each trusted file of
+  /// systemFolder() ending in ".json", in the order of their names, parsed
+  /// once and read again when changed, as current() does. A file is
+  /// trusted only when it and every folder above it are owned by root and
+  /// writable by no one else; one that is not, or is no registry, is left
+  /// out and named in `refused` with the reason (when given). A user's
+  /// entry of the same ProgID or CLSID hides a system one (see find()).
+  static Result<std::vector<std::shared_ptr<const Registry>>> system(std::vector<std::string>* refused = nullptr);
+
+  /// A class find() found, with the registry that holds it.
+  struct Found {
+    std::shared_ptr<const Registry> registry;  ///< the registry of the entry
+    const RegisteredClass* entry = nullptr;    ///< valid while `registry` is held
+  };
+  /// The class registered under `progId`, in the user's registry
+  /// (current()) or else in an installed registration (system()) whose
+  /// CLSID the user's registry does not have; {nullptr, nullptr} when
+  /// neither has it. Fails as current() and system() do.
+  static Result<Found> find(std::string_view progId);
+
   /// Reads the registry at `path`, lets `change` edit it and writes it back
   /// when its entries changed (in any order), all under an exclusive lock
   /// (flock) on the file "<real path>.lock" beside it, so that concurrent
-  /// writers never lose each other's entries. The new contents go to a
-  /// staging file of a name no one can guess beside the registry and are
-  /// renamed over it only when complete, so a crash leaves either the old or
-  /// the new registry. A registry that is a symbolic link (owned by the user
-  /// or root) is written through to the file it names, which must exist.
+  /// writers never lose each other's entries; a lock file removed or
+  /// replaced while it was held is noticed before the write, which takes
+  /// the new one first or, when another writer holds it, starts over. Writers that find the lock busy wait in
+  /// line for it, taking it in the order they came. The new contents go to a staging file of a name no
+  /// one can guess beside the registry and are renamed over it only when
+  /// complete, so a crash leaves either the old or the new registry. A
+  /// registry that is a symbolic link (owned by the user or root) is
+  /// written through to the file it names, which must exist.
+  /// `change` is called again, with the registry as read then, when the
+  /// write starts over.
   /// Fails as load() does; with 75 naming the file when writing fails, when
-  /// the lock file is a symbolic link, or when another process holds the
+  /// the lock file is a symbolic link, or when other processes hold the
   /// lock for LockWaitSeconds; with 70 when the folder could be changed by
   /// someone else or the registry is a link of another user's.
   static Status update(const std::filesystem::path& path, const std::function<void(Registry&)>& change);
 
+  Registry(const Registry& other);             ///< A copy of every entry.
+  Registry(Registry&& other) noexcept;         ///< Takes the entries; `other` may then only be assigned or destroyed.
+  Registry& operator=(const Registry& other);  ///< A copy of every entry.
+  Registry& operator=(Registry&& other) noexcept;  ///< Takes the entries, as the move constructor.
+  ~Registry();
+
   /// The file it was loaded from and is written to.
-  const std::filesystem::path& path() const noexcept { return path_; }
+  const std::filesystem::path& path() const noexcept;
 
   /// Adds the classes, interfaces and type library of the module at
   /// `library`. An entry with the same ProgID, CLSID, IID or GUID, whoever
@@ -123,31 +161,35 @@ class HALMORET_AUTOMATION_EXPORT Registry {
   /// Removes every entry registered by the module at `library`; returns how
   /// many classes went.
   std::size_t removeServer(const std::string& library);
+  /// Makes every entry registered by the module at `from` one of the module
+  /// at `to`, as when the module is installed elsewhere than it was built;
+  /// returns how many classes moved.
+  std::size_t relocateServer(const std::string& from, const std::string& to);
 
   /// The class registered under `progId` (exact, case-sensitive), or
   /// nullptr; the registry's, valid until it next changes.
   const RegisteredClass* findByProgId(std::string_view progId) const;
+  /// The class registered under `clsid`, or nullptr; valid as findByProgId's.
+  const RegisteredClass* findByClsid(std::string_view clsid) const;
   /// The interface with IID `iid`, or nullptr; valid as findByProgId's.
   const RegisteredInterface* findInterface(std::string_view iid) const;
 
   /// Every registered class.
-  const std::vector<RegisteredClass>& classes() const noexcept { return classes_; }
+  const std::vector<RegisteredClass>& classes() const noexcept;
   /// Every registered interface.
-  const std::vector<RegisteredInterface>& interfaces() const noexcept { return interfaces_; }
+  const std::vector<RegisteredInterface>& interfaces() const noexcept;
   /// Every registered type library.
-  const std::vector<RegisteredTypeLibrary>& typeLibraries() const noexcept { return typeLibraries_; }
+  const std::vector<RegisteredTypeLibrary>& typeLibraries() const noexcept;
 
   /// Whether both hold the same entries, in whatever order.
   bool sameEntries(const Registry& other) const;
 
  private:
   friend struct RegistryFormat;
-  explicit Registry(std::filesystem::path path) : path_(std::move(path)) {}
+  struct Impl;
+  explicit Registry(std::filesystem::path path);
 
-  std::filesystem::path path_;
-  std::vector<RegisteredClass> classes_;
-  std::vector<RegisteredInterface> interfaces_;
-  std::vector<RegisteredTypeLibrary> typeLibraries_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace halmoret::automation
