@@ -2,7 +2,9 @@
 // structures and the C++ ones.
 #include <halmoret/hostkit/scanner_c.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "automation/halmoret_c_p.h"
 #include <halmoret/automation/error.h>
@@ -25,15 +27,25 @@ void requireSize(const halmoret_scan_settings& settings, const char* function) {
                             std::string(function) + ": settings.size " + std::to_string(settings.size) + " is too small");
 }
 
+// The members that came with the scan patterns.
+constexpr std::size_t PatternsVersionSize = offsetof(halmoret_scan_settings, back_out_ms) + sizeof(int64_t);
+
 ScanSettings fromC(const halmoret_scan_settings& c) {
-  return {.mode = static_cast<ScanMode>(c.mode),
-          .intervalMs = c.interval_ms,
-          .firstItemPauseMs = c.first_item_pause_ms,
-          .loops = c.loops,
-          .restart = static_cast<RestartAt>(c.restart),
-          .ignoreRepeatMs = c.ignore_repeat_ms,
-          .holdMs = c.hold_ms,
-          .delayAfterSelectionMs = c.delay_after_selection_ms};
+  ScanSettings s{.mode = static_cast<ScanMode>(c.mode),
+                 .intervalMs = c.interval_ms,
+                 .firstItemPauseMs = c.first_item_pause_ms,
+                 .loops = c.loops,
+                 .restart = static_cast<RestartAt>(c.restart),
+                 .ignoreRepeatMs = c.ignore_repeat_ms,
+                 .holdMs = c.hold_ms,
+                 .delayAfterSelectionMs = c.delay_after_selection_ms};
+  if (c.size >= PatternsVersionSize) {
+    s.pattern = static_cast<ScanPattern>(c.pattern);
+    s.backtrackItems = c.backtrack_items;
+    s.overscanIntervalMs = c.overscan_interval_ms;
+    s.backOutMs = c.back_out_ms;
+  }
+  return s;
 }
 
 void toC(const ScanOutput& output, halmoret_scan_output& c) {
@@ -73,7 +85,7 @@ int32_t halmoret_scan_settings_default(halmoret_scan_settings* settings) {
     automation::c::requireArgument(settings, "halmoret_scan_settings_default", "settings");
     hostkit::requireSize(*settings, "halmoret_scan_settings_default");
     const hostkit::ScanSettings d;
-    *settings = {.size = settings->size,
+    const halmoret_scan_settings all = {.size = settings->size,
                  .mode = static_cast<std::int32_t>(d.mode),
                  .interval_ms = d.intervalMs,
                  .first_item_pause_ms = d.firstItemPauseMs,
@@ -81,7 +93,13 @@ int32_t halmoret_scan_settings_default(halmoret_scan_settings* settings) {
                  .restart = static_cast<std::int32_t>(d.restart),
                  .ignore_repeat_ms = d.ignoreRepeatMs,
                  .hold_ms = d.holdMs,
-                 .delay_after_selection_ms = d.delayAfterSelectionMs};
+                 .delay_after_selection_ms = d.delayAfterSelectionMs,
+                 .pattern = static_cast<std::int32_t>(d.pattern),
+                 .backtrack_items = d.backtrackItems,
+                 .overscan_interval_ms = d.overscanIntervalMs,
+                 .back_out_ms = d.backOutMs};
+    // A caller built with an earlier header has only the members its size covers.
+    std::memcpy(settings, &all, std::min<std::size_t>(settings->size, sizeof all));
   });
 }
 
