@@ -68,6 +68,7 @@ struct HALMORET_HOSTKIT_NO_EXPORT Scanner::Impl {
   struct Press {
     bool down = false;
     bool decided = false;  // counted, or ignored, already
+    bool holds = false;    // holds the highlight while down: not ignored at once
     Millis downAt = 0;
     std::optional<Millis> lastAccepted;
     std::optional<Millis> lastUp;
@@ -85,7 +86,7 @@ struct HALMORET_HOSTKIT_NO_EXPORT Scanner::Impl {
   std::optional<ScanStep> highlighted() const;
 
   bool is(ScanPattern pattern) const { return settings_.pattern == pattern; }
-  bool held() const { return presses_[0].down || presses_[1].down; }
+  bool held() const { return (presses_[0].down && presses_[0].holds) || (presses_[1].down && presses_[1].holds); }
   bool runs() const;
   bool backsOut(SwitchRole role) const;
   ScanStep stepAt(Position position) const;
@@ -198,6 +199,7 @@ ScanOutput Scanner::Impl::switchDown(SwitchRole role, Millis at, Millis now) {
   if (press.down) return {};  // a key's auto-repeat
   press.down = true;
   press.decided = false;
+  press.holds = false;
   press.downAt = at;
   if (state_ == State::Idle) {
     press.decided = true;
@@ -215,7 +217,9 @@ ScanOutput Scanner::Impl::switchDown(SwitchRole role, Millis at, Millis now) {
     return {.event = ScanEvent::Repeat};
   }
   // While the switch is held the highlight stays (in Inverse it moves once
-  // the press counts).
+  // the press counts). A press ignored above holds nothing: a bounce still
+  // down when a step comes must not leave the scan without its next step.
+  press.holds = true;
   if (due_ && !is(ScanPattern::Inverse)) {
     remaining_ = std::clamp<Millis>(*due_ - at, 0, stepLength(history_.back().position));
     due_.reset();

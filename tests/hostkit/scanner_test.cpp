@@ -218,6 +218,9 @@ const Row rows[] = {
     {"row_column_the_delay_after_selection_is_not_added_after_choosing_a_group",
      [](ScanSettings& s) { s.mode = ScanMode::RowColumn; s.delayAfterSelectionMs = 2000; },
      "1500 d, 1550 u, 3100 d, 3150 u", 6400, "0 g1, 1200 g1, 1500 group>i1, 2750 i2, 3100 select i2, 6350 g1"},
+    {"a_repeat_still_held_when_the_next_step_comes_does_not_stop_the_scan",
+     [](ScanSettings& s) { s.ignoreRepeatMs = 2000; }, "1900 d, 1950 u, 3100 d, 3200 u", 4400,
+     "0 i1, 1200 i2, 1900 select i2, 3100 repeat, 3150 i1, 4350 i2"},
     {"the_too_soon_guard_is_at_most_half_the_interval", [](ScanSettings& s) { s.intervalMs = 400; }, "650 d, 700 u",
      1200, "0 i1, 400 i2, 650 select i2, 1100 i1"},
 };
