@@ -74,6 +74,7 @@ bench:
 	cmake --preset release
 	cmake --build --preset release
 	build/release/bench/halmoret-bench
+	build/release/tools/halmoret-simulate
 	tests/window/run_under_xvfb.sh build/release/bench/halmoret-bench
 	tests/window/run_under_xvfb.sh bench/startup/compare_startup.sh build/release/bench/startup/halmoret-map-watch \
 	  build/release/refhost/halmoret-host build/release/bench/startup/halmoret-bare-keyboard

@@ -42,10 +42,19 @@ hostkit::Millis hostkit::ScanSettings::*timeSetting(const std::string& option) {
       {"--interval", &S::intervalMs},        {"--first-item-pause", &S::firstItemPauseMs},
       {"--ignore-repeat", &S::ignoreRepeatMs}, {"--hold", &S::holdMs},
       {"--delay-after-selection", &S::delayAfterSelectionMs},
+      {"--overscan-interval", &S::overscanIntervalMs}, {"--back-out", &S::backOutMs},
   };
   for (const auto& [name, member] : times)
     if (option == name) return member;
   return nullptr;
+}
+
+hostkit::ScanPattern pattern(const std::string& value) {
+  if (value == "auto") return hostkit::ScanPattern::Auto;
+  if (value == "inverse") return hostkit::ScanPattern::Inverse;
+  if (value == "overscan") return hostkit::ScanPattern::Overscan;
+  if (value == "two-switch") return hostkit::ScanPattern::TwoSwitch;
+  usage("bad value \"" + value + "\" for --pattern (auto, inverse, overscan or two-switch)");
 }
 
 hostkit::RestartAt restart(const std::string& value) {
@@ -80,6 +89,18 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
       o.scriptPath = value();
     } else if (a == "--demo") {
       choose(SessionKind::Demo, a);
+    } else if (a == "--summarize") {
+      choose(SessionKind::Summarize, a);
+      o.summarizePath = value();
+    } else if (a == "--pattern") {
+      o.scan.pattern = pattern(value());
+      interactiveOption = true;
+    } else if (a == "--backtrack") {
+      o.scan.backtrackItems = static_cast<int>(std::clamp<std::int64_t>(number(a, value()), -1, 1'000'000));
+      interactiveOption = true;
+    } else if (a == "--scan-log") {
+      o.scanLog = true;
+      interactiveOption = true;
     } else if (a == "--mode") {
       o.mode = mode(value());
       interactiveOption = true;
@@ -180,6 +201,18 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "                     for less than MS, does nothing; 0 to 5000 (default 300)\n"
          "  --hold MS          a press counts once held MS; 0 to 10000 (0: at once)\n"
          "  --delay-after-selection MS  added to the step after a selection (0)\n"
+         "  --pattern auto     item and group scanning: the highlight moves on the interval,\n"
+         "                     a press selects (the default)\n"
+         "  --pattern inverse  it moves only while the switch is held; letting go selects\n"
+         "  --pattern overscan it moves fast (--overscan-interval); a press steps back over\n"
+         "                     the last --backtrack items at --interval, a second selects\n"
+         "  --pattern two-switch  Space starts and stops the scan, Enter selects\n"
+         "  --overscan-interval MS  overscan's fast step, 100 to 60000 (400)\n"
+         "  --backtrack N      overscan: the items stepped back over, 1 to 10 (2)\n"
+         "  --back-out MS      in group scanning, a press held MS in a group goes back to\n"
+         "                     the groups; 0 (never, the default) or above --hold to 10000\n"
+         "  --scan-log         the carer's log: each step and press, one JSON line each, in\n"
+         "                     $XDG_DATA_HOME/halmoret/scan-log.jsonl (~/.local/share/...)\n"
          "  --recall-hold MS   a hold this long brings a closed keyboard back, " + to_string(MinRecallHoldMs) + " to " +
          to_string(MaxRecallHoldMs) + " (default " + to_string(DefaultRecallHoldMs) + ")\n" +
          "  --switch-device PATH|NAME  the switch is this input device (/dev/input/...,\n"
@@ -201,6 +234,9 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "                     its transcript; see " + docs + "\n"
          "  --demo             run the built-in demonstration script, print its\n"
          "                     transcript and save a screenshot of the keyboard\n"
+         "  --summarize FILE   summarise a carer's log (--scan-log): selections a minute,\n"
+         "                     refused and repeated presses, the reaction time, and the\n"
+         "                     interval and ignore-repeat it suggests, with their rules\n"
          "\n"
          "  -h, --help         show this text\n"
          "\n"
@@ -209,7 +245,8 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "\n"
          "Exit status: 0 when the session ran (calls in a script may fail), 1 when\n"
          "the keyboard module cannot be registered or the screenshot cannot be saved,\n"
-         "2 for a bad command line, an unreadable script or a malformed script line.\n";
+         "2 for a bad command line, an unreadable script or log, or a malformed script\n"
+         "line.\n";
 }
 
 }  // namespace halmoret::refhost

@@ -11,7 +11,7 @@
 
 namespace halmoret::refhost {
 
-enum class SessionKind { Default, Interactive, Demo, Script };
+enum class SessionKind { Default, Interactive, Demo, Script, Summarize };
 enum class ScanMode { Item, Group, Step, Directed, Activate };
 
 // How long the switch is held, while the keyboard is closed, to bring it
@@ -26,6 +26,7 @@ bool scans(ScanMode mode);
 struct Options {
   SessionKind session = SessionKind::Default;  // Default: interactive with a display, else the demo
   std::string scriptPath;                      // "-" for standard input
+  std::string summarizePath;                   // --summarize: the carer's log to summarise
   ScanMode mode = ScanMode::Item;
   hostkit::ScanSettings scan;  // its mode follows `mode`
   hostkit::Millis recallHoldMs = DefaultRecallHoldMs;
@@ -37,6 +38,7 @@ struct Options {
   bool help = false;
   DeviceSwitchConfig device;  // device "" : the switch is Space or Enter on the keyboard
   std::string settingsFile;  // where a speed changed during use is saved; "" not at all
+  bool scanLog = false;      // the carer's log of steps and presses, in the user's data directory
 };
 
 // Throws UsageError for an unknown option, a missing or bad value, or

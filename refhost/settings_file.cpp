@@ -79,6 +79,27 @@ const std::vector<std::pair<const char*, Reader>>& readers() {
       {"ignore-repeat", time(&S::ignoreRepeatMs)},
       {"hold", time(&S::holdMs)},
       {"delay-after-selection", time(&S::delayAfterSelectionMs)},
+      {"pattern",
+       [](const json& v, Options& o) {
+         static const std::pair<const char*, hostkit::ScanPattern> words[] = {
+             {"auto", hostkit::ScanPattern::Auto}, {"inverse", hostkit::ScanPattern::Inverse},
+             {"overscan", hostkit::ScanPattern::Overscan}, {"two-switch", hostkit::ScanPattern::TwoSwitch}};
+         for (const auto& [name, pattern] : words)
+           if (v == name) {
+             o.scan.pattern = pattern;
+             return true;
+           }
+         return false;
+       }},
+      {"backtrack",
+       [](const json& v, Options& o) {
+         if (!v.is_number_integer() || v.get<std::int64_t>() < 1 || v.get<std::int64_t>() > 10) return false;
+         o.scan.backtrackItems = v.get<int>();
+         return true;
+       }},
+      {"overscan-interval", time(&S::overscanIntervalMs)},
+      {"back-out", time(&S::backOutMs)},
+      {"scan-log", flag(&Options::scanLog)},
       {"recall-hold",
        [](const json& v, Options& o) {
          if (!v.is_number_integer() || v.get<std::int64_t>() < MinRecallHoldMs || v.get<std::int64_t>() > MaxRecallHoldMs)
