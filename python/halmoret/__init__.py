@@ -22,10 +22,12 @@ from ._config import VERSION as __version__
 from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
+from ._scanlog import summarize_scan_log
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "VarType", "create_object", "run_event_loop",
+           "summarize_scan_log",
            "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT"]
 
 

@@ -132,6 +132,7 @@ _declare(automation, "halmoret_error_number", ctypes.c_int32)
 _declare(automation, "halmoret_error_text", ctypes.c_char_p)
 _declare(hostkit, "halmoret_host_kit_open", ctypes.c_int32, ctypes.POINTER(HostCallbacks), ctypes.POINTER(_object))
 _declare(hostkit, "halmoret_host_kit_close", None, _object)
+_declare(hostkit, "halmoret_scan_log_summarize", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(Variant))
 _declare(forms, "halmoret_application_open", ctypes.c_int32, ctypes.POINTER(ctypes.c_int),
          ctypes.POINTER(ctypes.c_char_p))
 _declare(forms, "halmoret_application_close", None)
