@@ -1,21 +1,14 @@
 """The carer's log summarised from Python: the text, a log cut off mid-line,
 and the files that are no log."""
 
-import os
 import pathlib
 import tempfile
 import unittest
 
 import halmoret
 
-LOG = """{"t":0,"event":"settings","mode":"item","pattern":"auto","interval":900,"ignore_repeat":300}
-{"t":0,"event":"shown","id":1,"type":0}
-{"t":900,"event":"shown","id":2,"type":0}
-{"t":1500,"event":"press","switch":"select","outcome":"selected","id":2,"type":0,"handled":1500}
-{"t":1600,"event":"release","switch":"select"}
-{"t":1700,"event":"press","switch":"select","outcome":"repeat","handled":1700}
-{"t":1750,"event":"release","switch":"select"}
-{"t":2900,"event":"shown","id":1,"ty"""
+# A log cut off mid-line, as a crash leaves it; the reference host's test reads it too.
+LOG = pathlib.Path(__file__).resolve().parent.parent / "refhost" / "cut-off-scan-log.jsonl"
 
 
 class SummaryTest(unittest.TestCase):
@@ -27,7 +20,7 @@ class SummaryTest(unittest.TestCase):
         self.folder.cleanup()
 
     def test_a_log_cut_off_mid_line_is_summarised_up_to_the_cut(self):
-        self.path.write_text(LOG)
+        self.path.write_bytes(LOG.read_bytes())
         for path in (self.path, str(self.path)):
             text = halmoret.summarize_scan_log(path)
             self.assertIn("Lines read: 8 (1 not whole records, left out)", text)
