@@ -32,10 +32,10 @@ std::vector<ScanRecord> records(std::istream& in, ScanLogSummary& summary) {
   std::vector<ScanRecord> out;
   std::string line;
   while (std::getline(in, line)) {
-    const bool whole = !in.eof();  // a last line without its newline was cut off
     ++summary.lines;
+    // A line cut off (by a crash in its write, say) is no JSON object.
     const json parsed = json::parse(line, nullptr, false);
-    std::optional<ScanRecord> record = whole ? fromJson(parsed) : std::nullopt;
+    std::optional<ScanRecord> record = fromJson(parsed);
     if (!record) {
       ++summary.skipped;
       continue;

@@ -151,6 +151,11 @@ TEST_F(ScanLogTest, ARelativeDataHomeIsNotUsed) {
 
 TEST_F(ScanLogTest, AtItsSizeLimitTheLogIsRotatedAndEveryLineStaysWhole) {
   const std::string directory = ScanLog::defaultDirectory();
+  // A log left readable by all (by hand, say) is made the user's alone.
+  fs::create_directory(directory, root_);
+  fs::permissions(directory, fs::perms::owner_all);
+  { std::ofstream(fs::path(directory) / ScanLogFileName) << "{\"t\":0,\"event\":\"shown\",\"id\":1,\"type\":0}\n"; }
+  fs::permissions(fs::path(directory) / ScanLogFileName, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
   {
     ScanLog log(directory, 4096);
     simulate({}, user("typical"), 3, 20, &log);
@@ -159,7 +164,7 @@ TEST_F(ScanLogTest, AtItsSizeLimitTheLogIsRotatedAndEveryLineStaysWhole) {
   ASSERT_TRUE(fs::exists(old));
   EXPECT_LE(fs::file_size(file), 4096u);
   EXPECT_LE(fs::file_size(old), 4096u);
-  EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
+  for (const fs::path& p : {file, old}) EXPECT_EQ(mode(p), fs::perms::owner_read | fs::perms::owner_write) << p;
   for (const fs::path& p : {file, old})
     for (const std::string& line : lines(p)) EXPECT_TRUE(line.starts_with("{") && line.ends_with("}")) << line;
 }
