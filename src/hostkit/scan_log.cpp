@@ -35,6 +35,9 @@ std::string systemError() { return std::strerror(errno); }
 int openDirectory(const std::string& directory) {
   if (directory.empty() || directory.front() != '/')
     throw Error(automation::errc::InvalidCall, "scan log: the directory \"" + directory + "\" is not an absolute path");
+  // Each folder missing on the way is made the user's alone.
+  for (std::size_t slash = directory.find('/', 1); slash != std::string::npos; slash = directory.find('/', slash + 1))
+    ::mkdir(directory.substr(0, slash).c_str(), 0700);
   if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) refuse("cannot make " + directory + ": " + systemError());
   struct stat link {};
   if (::lstat(directory.c_str(), &link) != 0) refuse("cannot read " + directory + ": " + systemError());

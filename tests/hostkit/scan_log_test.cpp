@@ -143,10 +143,13 @@ TEST_F(ScanLogTest, ASymbolicLinkForTheDirectoryOrTheFileIsRefused) {
   EXPECT_THROW(ScanLog log("relative/dir"), automation::Error);
 }
 
-TEST_F(ScanLogTest, ARelativeDataHomeIsNotUsed) {
+TEST_F(ScanLogTest, ARelativeDataHomeIsNotUsedAndTheFoldersMissingAreMadeTheUsersAlone) {
   ::setenv("XDG_DATA_HOME", "relative", 1);
   ::setenv("HOME", root_.c_str(), 1);
   EXPECT_EQ(ScanLog::defaultDirectory(), (root_ / ".local/share/halmoret").string());
+  ScanLog log(ScanLog::defaultDirectory());
+  for (const char* folder : {".local", ".local/share", ".local/share/halmoret"})
+    EXPECT_EQ(mode(root_ / folder), fs::perms::owner_all) << folder;
 }
 
 TEST_F(ScanLogTest, AtItsSizeLimitTheLogIsRotatedAndEveryLineStaysWhole) {
