@@ -26,7 +26,7 @@ class ScanLog;
 
 /// How a model user presses.
 struct ModelUser {
-  std::string name;
+  std::string name;               ///< "fast", "typical", ...
   Millis reactionMedianMs = 650;  ///< median time from a highlight to the press
   double reactionSpread = 0.3;    ///< standard deviation of the reaction time's logarithm
   double missChance = 0.03;       ///< chance of not reacting to the item wanted

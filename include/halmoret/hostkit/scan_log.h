@@ -38,6 +38,7 @@ inline constexpr std::uint64_t DefaultScanLogBytes = 1 << 20;
 /// The log's file name in its directory.
 inline constexpr const char* ScanLogFileName = "scan-log.jsonl";
 
+/// A carer's log open for writing; the scanner's calls go through it.
 class HALMORET_HOSTKIT_EXPORT ScanLog {
  public:
   /// Appends to `directory`/scan-log.jsonl, rotating it at `maxBytes` (at
@@ -47,8 +48,11 @@ class HALMORET_HOSTKIT_EXPORT ScanLog {
   explicit ScanLog(const std::string& directory, std::uint64_t maxBytes = DefaultScanLogBytes);
   /// The same lines to `lines`, never rotated (a model run's, say); path() is "".
   explicit ScanLog(std::ostream& lines);
-  ScanLog(ScanLog&&) noexcept;
-  ScanLog& operator=(ScanLog&&) noexcept;
+  /// Takes over `other`'s file; `other` is then closed.
+  ScanLog(ScanLog&& other) noexcept;
+  /// Closes this log's file and takes over `other`'s.
+  ScanLog& operator=(ScanLog&& other) noexcept;
+  /// Closes the file.
   ~ScanLog();
 
   /// The user's data directory for it: $XDG_DATA_HOME/halmoret when that is
@@ -56,11 +60,13 @@ class HALMORET_HOSTKIT_EXPORT ScanLog {
   /// when neither is set.
   static std::string defaultDirectory();
 
-  /// The scanner's calls, passed on and written down. start() writes the
-  /// scanner's settings first.
+  /// Scanner::start(), written down after the scanner's settings.
   ScanOutput start(Scanner& scanner, Millis now);
+  /// Scanner::advance(), written down: the step shown, the press it decided.
   ScanOutput advance(Scanner& scanner, Millis now);
+  /// Scanner::switchDown(), written down: the press, when it is decided.
   ScanOutput switchDown(Scanner& scanner, SwitchRole role, Millis at, Millis now);
+  /// Scanner::switchUp(), written down: the release, and the press's outcome.
   ScanOutput switchUp(Scanner& scanner, SwitchRole role, Millis at, Millis now);
 
   /// The file written to.

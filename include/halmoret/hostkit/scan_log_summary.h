@@ -29,6 +29,7 @@
 
 namespace halmoret::hostkit {
 
+/// What a log says, and what it suggests.
 struct ScanLogSummary {
   int lines = 0;            ///< lines read
   int skipped = 0;          ///< lines that are not a whole record (a log cut off mid-line, say)
@@ -43,9 +44,9 @@ struct ScanLogSummary {
   double repeatRate = 0;    ///< repeats per hundred presses
   int reactions = 0;        ///< the tries measured
   std::optional<Millis> reactionMedianMs;  ///< the person's, as the model that matched has it
-  double reactionSpread = 0;
-  std::optional<Millis> suggestedIntervalMs;
-  Millis suggestedIgnoreRepeatMs = 0;
+  double reactionSpread = 0;                        ///< the spread of its logarithm, as that model has it
+  std::optional<Millis> suggestedIntervalMs;         ///< the interval that model does best with
+  Millis suggestedIgnoreRepeatMs = 0;                ///< by the rule above
 };
 
 /// Reads a log; lines that are not whole records are counted and left out.
