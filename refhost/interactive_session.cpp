@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -12,8 +13,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <set>
+#include <utility>
 
 #include <halmoret/automation/class_table.h>
 #include <halmoret/automation/error.h>
@@ -100,11 +103,22 @@ QAccessibleInterface* hostWindowFace(const QString&, QObject* object) {
 // The user's switch: Space or Enter, wherever the focus is, taken from every
 // window of the process before it gets there; a key's auto-repeat is
 // swallowed and never counts. In step scanning Space moves and Enter selects.
+//
+// X sends a held key's auto-repeat as a release and a press with the same
+// time, and Qt marks them as a repeat only when it finds both queued
+// together, which a busy host may not: a switch held past the repeat delay
+// would be let go. So on X a release waits for the next key event, up to
+// ReleaseWaitMs; a press of the same key at the same time is the repeat, and
+// both are dropped. The release keeps its own time, so what it selects is
+// the same.
 class SwitchFilter final : public QObject {
  public:
   using Handler = std::function<void(SwitchRole role, bool down, std::uint64_t stamp)>;
-  SwitchFilter(bool twoSwitches, Handler handler) : twoSwitches_(twoSwitches), handler_(std::move(handler)) {
+  SwitchFilter(bool twoSwitches, Handler handler)
+      : twoSwitches_(twoSwitches), waitForRepeat_(QGuiApplication::platformName() == "xcb"), handler_(std::move(handler)) {
     QCoreApplication::instance()->installEventFilter(this);
+    releaseWait_.setSingleShot(true);
+    QObject::connect(&releaseWait_, &QTimer::timeout, this, [this] { flush(); });
   }
   // While the host delivers a selection, its own key events pass.
   bool delivering = false;
@@ -114,6 +128,7 @@ class SwitchFilter final : public QObject {
     if (delivering) return false;
     if (event->type() == QEvent::ApplicationDeactivate) {
       // The releases will go to another program: the switches count as released.
+      flush();
       for (const SwitchRole role : std::set<SwitchRole>(held_)) handler_(role, false, 0);
       held_.clear();
       return false;
@@ -124,16 +139,47 @@ class SwitchFilter final : public QObject {
     if (key->isAutoRepeat()) return true;
     const SwitchRole role = twoSwitches_ && key->key() == Qt::Key_Space ? SwitchRole::Move : SwitchRole::Select;
     const bool down = event->type() == QEvent::KeyPress;
+    if (pending_ && down && pending_->role == role && pending_->stamp == key->timestamp()) {
+      pending_.reset();  // the auto-repeat's pair: the switch is still held
+      releaseWait_.stop();
+      return true;
+    }
+    flush();
     // A key event nobody takes goes on to the parent widget, through here again.
-    if (down ? !held_.insert(role).second : held_.erase(role) == 0) return true;
-    handler_(role, down, key->timestamp());
+    if (down ? held_.contains(role) : !held_.contains(role)) return true;
+    if (!down && waitForRepeat_) {
+      pending_ = Release{role, key->timestamp()};
+      releaseWait_.start(ReleaseWaitMs);
+      return true;
+    }
+    deliver(role, down, key->timestamp());
     return true;
   }
 
  private:
+  static constexpr int ReleaseWaitMs = 100;
+  struct Release {
+    SwitchRole role;
+    std::uint64_t stamp;
+  };
+
+  void deliver(SwitchRole role, bool down, std::uint64_t stamp) {
+    if (down) held_.insert(role);
+    else held_.erase(role);
+    handler_(role, down, stamp);
+  }
+  void flush() {
+    releaseWait_.stop();
+    if (const std::optional<Release> release = std::exchange(pending_, std::nullopt))
+      deliver(release->role, false, release->stamp);
+  }
+
   bool twoSwitches_;
+  bool waitForRepeat_;
   Handler handler_;
   std::set<SwitchRole> held_;
+  std::optional<Release> pending_;
+  QTimer releaseWait_;
 };
 
 }  // namespace

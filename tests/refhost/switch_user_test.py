@@ -209,10 +209,10 @@ def bounce_after_choosing_the_group(host, screen, sw):
 
 
 def inverse_held_it_moves_and_letting_go_selects(host, screen, sw):
-    def log():  # --scan-log: what the scanner did
+    def log():  # --scan-log: what the scanner did, on one line (a verdict is one line)
         try:
             with open(os.path.join(host.data, "halmoret", "scan-log.jsonl")) as f:
-                return f.read()
+                return " | ".join(f.read().splitlines())
         except FileNotFoundError:
             return ""
     # Nothing moves by itself: the carer's log says when the scan has started.
@@ -229,14 +229,14 @@ def inverse_held_it_moves_and_letting_go_selects(host, screen, sw):
     try:
         time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
     except SystemExit as never:
-        return "%s; the host %s; the carer's log:\n%s" % (
+        return "%s; the host %s; the carer's log: %s" % (
             never, "is running" if host.proc.poll() is None else "ended with %s" % host.proc.poll(), log())
     sw.key(False)
     problem = count(host, "VKPressed", down, 1) or count(host, "Communicate", down, 0, settle=0)
     lines = log()
     if not problem and '"outcome":"selected","switch":"select"' not in lines:
         problem = "the carer's log has no selection"
-    return problem and problem + "; the carer's log:\n" + lines
+    return problem and problem + "; the carer's log: " + lines
 
 
 def spaces_typed_beside_a_device_switch(host, screen, keyboard, device):
