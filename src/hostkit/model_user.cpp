@@ -16,7 +16,7 @@ namespace {
 
 namespace scan = core::scan;
 
-// The generator is the standard's fully specified one and the draws are
+// The generator is the standard's, defined to the bit, and the draws are
 // made here, not by the library's distributions: a seed gives the same run
 // on every system.
 class Draws {
