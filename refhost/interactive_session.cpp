@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -12,10 +13,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <iostream>
 #include <set>
+#include <utility>
 
 #include <halmoret/automation/class_table.h>
+#include <halmoret/automation/error.h>
 #include <halmoret/automation/window_owner.h>
 #include "forms/form.h"
 #include <halmoret/hostkit/selection.h>
@@ -26,6 +30,7 @@
 #include "refhost/host_session.h"
 #include "refhost/host_words.h"
 #include "refhost/settings_file.h"
+#include <halmoret/hostkit/scan_log.h>
 #include "refhost/speech.h"
 #include "refhost/x11_server_time.h"
 
@@ -98,11 +103,22 @@ QAccessibleInterface* hostWindowFace(const QString&, QObject* object) {
 // The user's switch: Space or Enter, wherever the focus is, taken from every
 // window of the process before it gets there; a key's auto-repeat is
 // swallowed and never counts. In step scanning Space moves and Enter selects.
+//
+// X sends a held key's auto-repeat as a release and a press with the same
+// time, and Qt marks them as a repeat only when it finds both queued
+// together, which a busy host may not: a switch held past the repeat delay
+// would be let go. So on X a release waits for the next key event, up to
+// ReleaseWaitMs; a press of the same key at the same time is the repeat, and
+// both are dropped. The release keeps its own time, so what it selects is
+// the same.
 class SwitchFilter final : public QObject {
  public:
   using Handler = std::function<void(SwitchRole role, bool down, std::uint64_t stamp)>;
-  SwitchFilter(bool twoSwitches, Handler handler) : twoSwitches_(twoSwitches), handler_(std::move(handler)) {
+  SwitchFilter(bool twoSwitches, Handler handler)
+      : twoSwitches_(twoSwitches), waitForRepeat_(QGuiApplication::platformName() == "xcb"), handler_(std::move(handler)) {
     QCoreApplication::instance()->installEventFilter(this);
+    releaseWait_.setSingleShot(true);
+    QObject::connect(&releaseWait_, &QTimer::timeout, this, [this] { flush(); });
   }
   // While the host delivers a selection, its own key events pass.
   bool delivering = false;
@@ -112,6 +128,7 @@ class SwitchFilter final : public QObject {
     if (delivering) return false;
     if (event->type() == QEvent::ApplicationDeactivate) {
       // The releases will go to another program: the switches count as released.
+      flush();
       for (const SwitchRole role : std::set<SwitchRole>(held_)) handler_(role, false, 0);
       held_.clear();
       return false;
@@ -122,16 +139,47 @@ class SwitchFilter final : public QObject {
     if (key->isAutoRepeat()) return true;
     const SwitchRole role = twoSwitches_ && key->key() == Qt::Key_Space ? SwitchRole::Move : SwitchRole::Select;
     const bool down = event->type() == QEvent::KeyPress;
+    if (pending_ && down && pending_->role == role && pending_->stamp == key->timestamp()) {
+      pending_.reset();  // the auto-repeat's pair: the switch is still held
+      releaseWait_.stop();
+      return true;
+    }
+    flush();
     // A key event nobody takes goes on to the parent widget, through here again.
-    if (down ? !held_.insert(role).second : held_.erase(role) == 0) return true;
-    handler_(role, down, key->timestamp());
+    if (down ? held_.contains(role) : !held_.contains(role)) return true;
+    if (!down && waitForRepeat_) {
+      pending_ = Release{role, key->timestamp()};
+      releaseWait_.start(ReleaseWaitMs);
+      return true;
+    }
+    deliver(role, down, key->timestamp());
     return true;
   }
 
  private:
+  static constexpr int ReleaseWaitMs = 100;
+  struct Release {
+    SwitchRole role;
+    std::uint64_t stamp;
+  };
+
+  void deliver(SwitchRole role, bool down, std::uint64_t stamp) {
+    if (down) held_.insert(role);
+    else held_.erase(role);
+    handler_(role, down, stamp);
+  }
+  void flush() {
+    releaseWait_.stop();
+    if (const std::optional<Release> release = std::exchange(pending_, std::nullopt))
+      deliver(release->role, false, release->stamp);
+  }
+
   bool twoSwitches_;
+  bool waitForRepeat_;
   Handler handler_;
   std::set<SwitchRole> held_;
+  std::optional<Release> pending_;
+  QTimer releaseWait_;
 };
 
 }  // namespace
@@ -154,6 +202,7 @@ struct InteractiveSession::Impl {
   Clock clock;
   HostWindow window;
   hostkit::Scanner scanner;
+  std::optional<hostkit::ScanLog> scanLog;  // the carer's log, when asked for
   HostSession session;
   std::unique_ptr<Speaker> speaker;
   ObjectPtr keyboard;
@@ -181,6 +230,11 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
       }) {
   settingsFile = options.settingsFile;
   recallHoldMs = options.recallHoldMs;
+  if (options.scanLog) try {
+      scanLog.emplace(hostkit::ScanLog::defaultDirectory());
+    } catch (const automation::Error& e) {
+      std::cerr << "halmoret-host: " << e.description() << ": the session goes on without it" << std::endl;
+    }
   session.onHostCall([this](const HostCall& call) {
     window.add(inWords(call, scanner.highlighted()));
     if (speakSentences && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
@@ -219,7 +273,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [this] {
-    act(scanner.advance(now()));
+    act(scanLog ? scanLog->advance(scanner, now()) : scanner.advance(now()));
   });
   recallTimer.setSingleShot(true);
   QObject::connect(&recallTimer, &QTimer::timeout, [this] { bringBack(); });
@@ -232,7 +286,9 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
     const bool fromDevice = !options.device.device.empty();
     // With a switch device, Space and Enter typed on the keyboard are
     // nobody's switch: they are kept from the keys all the same.
-    filter = std::make_unique<SwitchFilter>(options.mode == ScanMode::Step,
+    // Two switches: Space moves (step scanning) or starts and stops the scan (two-switch).
+    const bool twoSwitches = options.mode == ScanMode::Step || options.scan.pattern == hostkit::ScanPattern::TwoSwitch;
+    filter = std::make_unique<SwitchFilter>(twoSwitches,
                                             [this, fromDevice](SwitchRole role, bool down, std::uint64_t stamp) {
                                               if (!fromDevice) onSwitch(role, down, stamp, eventClock);
                                             });
@@ -247,7 +303,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
     // Until a key event comes, a reading of the X server's clock stands for one.
     if (!fromDevice)
       if (const std::optional<std::uint64_t> stamp = x11ServerTime()) eventClock.observe(*stamp, now());
-    act(scanner.start(now()));
+    act(scanLog ? scanLog->start(scanner, now()) : scanner.start(now()));
   }
 }
 
@@ -260,7 +316,8 @@ void InteractiveSession::Impl::onSwitch(SwitchRole role, bool down, std::uint64_
     else recallTimer.stop();
     return;
   }
-  act(down ? scanner.switchDown(role, at, t) : scanner.switchUp(role, at, t));
+  if (scanLog) act(down ? scanLog->switchDown(scanner, role, at, t) : scanLog->switchUp(scanner, role, at, t));
+  else act(down ? scanner.switchDown(role, at, t) : scanner.switchUp(role, at, t));
 }
 
 void InteractiveSession::Impl::act(const ScanOutput& out) {
@@ -344,7 +401,7 @@ void InteractiveSession::Impl::bringBack() {
     return;
   removed = false;
   window.add("the keyboard is back: scanning again");
-  act(scanner.start(now()));
+  act(scanLog ? scanLog->start(scanner, now()) : scanner.start(now()));
 }
 
 void InteractiveSession::Impl::changeSpeed(double factor) {
@@ -373,7 +430,10 @@ InteractiveSession::~InteractiveSession() {
   impl_->keyboard.reset();
 }
 
-void InteractiveSession::scanStep() { impl_->act(impl_->scanner.advance(impl_->now())); }
+void InteractiveSession::scanStep() {
+  const Millis t = impl_->now();
+  impl_->act(impl_->scanLog ? impl_->scanLog->advance(impl_->scanner, t) : impl_->scanner.advance(t));
+}
 
 std::optional<hostkit::ScanStep> InteractiveSession::highlighted() const { return impl_->scanner.highlighted(); }
 bool InteractiveSession::scanning() const { return impl_->scanner.scanning(); }
