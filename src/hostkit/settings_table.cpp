@@ -148,7 +148,9 @@ std::vector<SettingRow> table() {
       row("switch-select", T::Text, "", "CODES", "KEY_SPACE,KEY_ENTER,BTN_LEFT,BTN_TRIGGER,BTN_0",
           "the device's keys or buttons that select, comma-separated names or numbers", text<&S::switchSelect>()),
       row("switch-move", T::Text, "", "CODES", "KEY_TAB,BTN_RIGHT,BTN_THUMB,BTN_1",
-          "in step scanning, the device's keys or buttons that move", text<&S::switchMove>()),
+          "in step scanning the device's keys or buttons that move, with the two-switch pattern those that start "
+          "and stop the scan",
+          text<&S::switchMove>()),
       row("switch-grab", T::Flag, "", "", "off", "take the device's presses from every other program",
           flag<&S::switchGrab>()),
       row("speak", T::Flag, "speak", "", "off",
