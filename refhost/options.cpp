@@ -108,7 +108,7 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "  Settings may be kept in $XDG_CONFIG_HOME/halmoret/host.json\n"
          "  (~/.config/halmoret/host.json): see halmoret-host(1). Options override them.\n"
          "\n"
-         "Sessions without a window (see " + docs + " for the scripts' language):\n" +
+         "Sessions without a window (scripts: see " + docs + "):\n" +
          hostkit::settingsHelp(session.first(3)) + "\n" + hostkit::settingsHelp(session.subspan(3)) +
          "\n"
          "The keyboard module is registered into $HALMORET_REGISTRY, or when that is\n"
