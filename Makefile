@@ -81,6 +81,7 @@ bench:
 	cmake --build --preset release
 	build/release/bench/halmoret-bench
 	build/release/bench/halmoret-registry-bench
+	build/release/tools/halmoret-simulate
 	tests/window/run_under_xvfb.sh build/release/bench/halmoret-bench
 	tests/window/run_under_xvfb.sh bench/press_path/compare_press_path.sh build/release/bench/press_path/halmoret-press-path
 	tests/window/run_under_xvfb.sh bench/startup/compare_startup.sh build/release/bench/startup/halmoret-map-watch \

@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <iostream>
 
 #include <halmoret/automation/class_table.h>
+#include <halmoret/automation/error.h>
 #include <halmoret/automation/window_owner.h>
 #include "forms/form.h"
 #include <halmoret/forms/key_switch.h>
@@ -26,6 +28,7 @@
 #include "refhost/host_session.h"
 #include "refhost/host_words.h"
 #include "refhost/settings_file.h"
+#include <halmoret/hostkit/scan_log.h>
 #include "refhost/speech.h"
 #include "refhost/x11_server_time.h"
 
@@ -115,6 +118,7 @@ struct InteractiveSession::Impl {
   Clock clock;
   HostWindow window;
   hostkit::Scanner scanner;
+  std::optional<hostkit::ScanLog> scanLog;  // the carer's log, when asked for
   HostSession session;
   std::unique_ptr<Speaker> speaker;
   ObjectPtr keyboard;
@@ -144,6 +148,11 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
       }) {
   settingsFile = options.settingsFile;
   recallHoldMs = options.recallHoldMs;
+  if (options.scanLog) try {
+      scanLog.emplace(hostkit::ScanLog::defaultDirectory());
+    } catch (const automation::Error& e) {
+      std::cerr << "halmoret-host: " << e.description() << ": the session goes on without it" << std::endl;
+    }
   session.onHostCall([this](const HostCall& call) {
     window.add(inWords(call, scanner.highlighted()));
     if (speakSentences && call.method == "Communicate" && !call.stringArgs.empty()) speaker->speak(call.stringArgs[0]);
@@ -182,7 +191,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, [this] {
-    act(scanner.advance(now()));
+    act(scanLog ? scanLog->advance(scanner, now()) : scanner.advance(now()));
   });
   recallTimer.setSingleShot(true);
   QObject::connect(&recallTimer, &QTimer::timeout, [this] { bringBack(); });
@@ -195,7 +204,8 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
     const bool fromDevice = !options.device.device.empty();
     // With a switch device, Space and Enter typed on the keyboard are
     // nobody's switch: they are kept from the keys all the same.
-    const bool twoSwitches = options.mode == ScanMode::Step;
+    // Two switches: Space moves (step scanning) or starts and stops the scan (two-switch).
+    const bool twoSwitches = options.mode == ScanMode::Step || options.scan.pattern == hostkit::ScanPattern::TwoSwitch;
     keySwitch = std::make_unique<forms::KeySwitch>(
         [this, fromDevice, twoSwitches](forms::KeySwitch::Key key, bool down, std::uint64_t stamp) {
           const SwitchRole role =
@@ -213,7 +223,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
     // Until a key event comes, a reading of the X server's clock stands for one.
     if (!fromDevice)
       if (const std::optional<std::uint64_t> stamp = x11ServerTime()) eventClock.observe(*stamp, now());
-    act(scanner.start(now()));
+    act(scanLog ? scanLog->start(scanner, now()) : scanner.start(now()));
   }
 }
 
@@ -226,7 +236,8 @@ void InteractiveSession::Impl::onSwitch(SwitchRole role, bool down, std::uint64_
     else recallTimer.stop();
     return;
   }
-  act(down ? scanner.switchDown(role, at, t) : scanner.switchUp(role, at, t));
+  if (scanLog) act(down ? scanLog->switchDown(scanner, role, at, t) : scanLog->switchUp(scanner, role, at, t));
+  else act(down ? scanner.switchDown(role, at, t) : scanner.switchUp(role, at, t));
 }
 
 void InteractiveSession::Impl::act(const ScanOutput& out) {
@@ -310,7 +321,7 @@ void InteractiveSession::Impl::bringBack() {
     return;
   removed = false;
   window.add("the keyboard is back: scanning again");
-  act(scanner.start(now()));
+  act(scanLog ? scanLog->start(scanner, now()) : scanner.start(now()));
 }
 
 void InteractiveSession::Impl::changeSpeed(double factor) {
@@ -339,7 +350,10 @@ InteractiveSession::~InteractiveSession() {
   impl_->keyboard.reset();
 }
 
-void InteractiveSession::scanStep() { impl_->act(impl_->scanner.advance(impl_->now())); }
+void InteractiveSession::scanStep() {
+  const Millis t = impl_->now();
+  impl_->act(impl_->scanLog ? impl_->scanLog->advance(impl_->scanner, t) : impl_->scanner.advance(t));
+}
 
 std::optional<hostkit::ScanStep> InteractiveSession::highlighted() const { return impl_->scanner.highlighted(); }
 bool InteractiveSession::scanning() const { return impl_->scanner.scanning(); }

@@ -3,8 +3,12 @@
 // keyboards by ProgID only.
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
+#include <halmoret/automation/error.h>
+#include <halmoret/hostkit/scan_log_summary.h>
 #include <halmoret/forms/application.h>
 #include "refhost/demo.h"
 #include "refhost/host_session.h"
@@ -38,6 +42,20 @@ int runScript(const std::vector<Command>& commands) {
   return 0;
 }
 
+// The carer's log summarised on standard output.
+int summarize(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return usageError("cannot read the log " + path + ": not a file");
+  std::ifstream log(path);
+  if (!log) return usageError("cannot read the log " + path);
+  try {
+    std::cout << hostkit::describe(hostkit::summarizeScanLog(log));
+  } catch (const automation::Error& e) {
+    return usageError(path + ": " + e.description());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +69,8 @@ int main(int argc, char** argv) {
     std::cout << helpText(runsInBuildTree(), installedDocumentation().string());
     return 0;
   }
+
+  if (options.session == SessionKind::Summarize) return summarize(options.summarizePath);
 
   const bool display = haveDisplay();
   if (options.session == SessionKind::Default) options.session = display ? SessionKind::Interactive : SessionKind::Demo;

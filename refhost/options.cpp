@@ -1,5 +1,6 @@
 #include "refhost/options.h"
 
+#include <halmoret/automation/error.h>
 #include <halmoret/hostkit/settings_doc.h>
 
 namespace halmoret::refhost {
@@ -15,6 +16,9 @@ constexpr hostkit::SettingInfo SessionRows[] = {
      "run the host script FILE (- for standard input) and print its transcript"},
     {"demo", "--demo", "", "", SettingType::Flag, 0, 0, "", "", {},
      "run the built-in demonstration script, print its transcript and save a screenshot of the keyboard"},
+    {"summarize", "--summarize", "", "FILE", SettingType::Text, 0, 0, "", "", {},
+     "summarise a carer's log (--scan-log): selections a minute, refused and repeated presses, the reaction time, "
+     "and the interval and ignore-repeat it suggests, with their rules"},
     {"help", "-h, --help", "", "", SettingType::Flag, 0, 0, "", "", {}, "show this text"},
 };
 
@@ -53,6 +57,9 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
       o.scriptPath = value();
     } else if (a == "--demo") {
       choose(SessionKind::Demo, a);
+    } else if (a == "--summarize") {
+      choose(SessionKind::Summarize, a);
+      o.summarizePath = value();
     } else if (setting) {
       try {
         hostkit::setSetting(o, setting->name, setting->type == SettingType::Flag ? "on" : value());
@@ -72,6 +79,12 @@ Options parseOptions(const std::vector<std::string>& arguments, const Options& b
               .selectCodes = codes("--switch-select", o.switchSelect),
               .moveCodes = codes("--switch-move", o.switchMove),
               .grab = o.switchGrab};
+  // What one setting's range cannot say: back-out against hold, a pattern against the mode.
+  try {
+    hostkit::checkSettings(o.scan);
+  } catch (const automation::Error& e) {
+    usage("bad setting: " + e.description());
+  }
   return o;
 }
 
@@ -95,15 +108,16 @@ std::string helpText(bool inBuildTree, const std::string& installedDocs) {
          "  Settings may be kept in $XDG_CONFIG_HOME/halmoret/host.json\n"
          "  (~/.config/halmoret/host.json): see halmoret-host(1). Options override them.\n"
          "\n"
-         "Scripted sessions (see " + docs + " for their language):\n" +
-         hostkit::settingsHelp(session.first(2)) + "\n" + hostkit::settingsHelp(session.subspan(2)) +
+         "Sessions without a window (scripts: see " + docs + "):\n" +
+         hostkit::settingsHelp(session.first(3)) + "\n" + hostkit::settingsHelp(session.subspan(3)) +
          "\n"
          "The keyboard module is registered into $HALMORET_REGISTRY, or when that is\n"
          "not set into " + registry + ".\n"
          "\n"
          "Exit status: 0 when the session ran (calls in a script may fail), 1 when\n"
          "the keyboard module cannot be registered or the screenshot cannot be saved,\n"
-         "2 for a bad command line, an unreadable script or a malformed script line.\n";
+         "2 for a bad command line, an unreadable script or log, or a malformed script\n"
+         "line.\n";
 }
 
 }  // namespace halmoret::refhost

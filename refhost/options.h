@@ -12,7 +12,7 @@
 
 namespace halmoret::refhost {
 
-enum class SessionKind { Default, Interactive, Demo, Script };
+enum class SessionKind { Default, Interactive, Demo, Script, Summarize };
 using ScanMode = hostkit::SessionMode;
 
 // How long the switch is held, while the keyboard is closed, to bring it
@@ -26,6 +26,7 @@ bool scans(ScanMode mode);
 struct Options : hostkit::Settings {
   SessionKind session = SessionKind::Default;  // Default: interactive with a display, else the demo
   std::string scriptPath;                      // "-" for standard input
+  std::string summarizePath;                   // --summarize: the carer's log to summarise
   bool help = false;
   DeviceSwitchConfig device;  // from the switch- settings; device "": the switch is Space or Enter on the keyboard
   std::string settingsFile;   // where a speed changed during use is saved; "" not at all

@@ -26,15 +26,16 @@ from ._config import VERSION as __version__
 from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
-from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, Scanner, ScanStep, SwitchRole
+from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, ScanPattern, Scanner, ScanStep, SwitchRole
 from ._settings import Setting, Settings, settings_path, settings_table
+from ._scanlog import summarize_scan_log
 from ._switches import Axis, DeviceSwitch, FoundSwitch, find_pressed_switch, key_code
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "Setting", "Settings", "VarType", "create_object",
-           "run_event_loop", "settings_path", "settings_table", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
-           "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "Scanner", "ScanStep", "SwitchRole",
+           "run_event_loop", "settings_path", "settings_table", "summarize_scan_log", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
+           "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "ScanPattern", "Scanner", "ScanStep", "SwitchRole",
            "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code"]
 
 

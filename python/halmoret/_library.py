@@ -136,6 +136,7 @@ _declare(hostkit, "halmoret_host_kit_close", None, _object)
 _declare(hostkit, "halmoret_press_highlighted_key", ctypes.c_int32, _object)
 _declare(hostkit, "halmoret_highlighted_key_caption", ctypes.c_int32, _object, ctypes.c_char_p, ctypes.c_size_t,
          ctypes.POINTER(ctypes.c_size_t))
+_declare(hostkit, "halmoret_scan_log_summarize", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(Variant))
 _declare(forms, "halmoret_application_open", ctypes.c_int32, ctypes.POINTER(ctypes.c_int),
          ctypes.POINTER(ctypes.c_char_p))
 _declare(forms, "halmoret_application_close", None)

@@ -28,6 +28,14 @@ class ScanMode(enum.IntEnum):
     STEP = 2  # no timer: the MOVE switch steps, the SELECT switch selects
 
 
+class ScanPattern(enum.IntEnum):
+    """How the switch drives item and row-column scanning (step scanning takes only AUTO)."""
+    AUTO = 0  # the highlight moves on the interval; a press selects
+    INVERSE = 1  # it moves only while the SELECT switch is held; the release selects
+    OVERSCAN = 2  # fast (overscan_interval_ms); a press steps back over backtrack_items, a second selects
+    TWO_SWITCH = 3  # the MOVE switch starts and stops the scan, the SELECT switch selects
+
+
 class RestartAt(enum.IntEnum):
     """Where scanning goes on after a selection."""
     START = 0
@@ -52,6 +60,9 @@ class ScanEvent(enum.IntEnum):
     TOO_SOON = 7
     NOTHING_SHOWN = 8
     TOO_SHORT = 9
+    BACKED_OUT = 10  # held for back_out_ms in a group: `show` is the first group again
+    BACKTRACK = 11  # overscan's first press: `show` is the item at the press, then it steps back
+    PAUSED = 12  # two-switch: the MOVE switch stopped the scan; RESUMED starts it again
 
 
 ScanStep = collections.namedtuple("ScanStep", "id type")
@@ -71,6 +82,10 @@ SETTINGS = (
     ("ignore_repeat_ms", ctypes.c_int64, int),
     ("hold_ms", ctypes.c_int64, int),
     ("delay_after_selection_ms", ctypes.c_int64, int),
+    ("pattern", ctypes.c_int32, ScanPattern),
+    ("backtrack_items", ctypes.c_int32, int),
+    ("overscan_interval_ms", ctypes.c_int64, int),
+    ("back_out_ms", ctypes.c_int64, int),
 )
 
 
@@ -129,7 +144,8 @@ def _integer(name, value, c_type=ctypes.c_int64):
 class Scanner:
     """A scanner with the settings given by keyword (the rest at their
     defaults, default_settings()): mode, interval_ms, first_item_pause_ms,
-    loops, restart, ignore_repeat_ms, hold_ms, delay_after_selection_ms. A
+    loops, restart, ignore_repeat_ms, hold_ms, delay_after_selection_ms,
+    pattern, backtrack_items, overscan_interval_ms, back_out_ms. A
     setting out of its range raises halmoret.Error 5 naming it; an unknown
     keyword raises TypeError. Closed by close(), at the end of a with block or
     when collected; calls after close() raise halmoret.Error 91."""

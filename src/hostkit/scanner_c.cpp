@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "automation/halmoret_c_p.h"
+#include "hostkit/scanner_c_p.h"
 #include "hostkit/size_first_p.h"
 #include <halmoret/automation/error.h>
 #include <halmoret/hostkit/scanner.h>
@@ -17,8 +18,9 @@ namespace halmoret::hostkit {
 
 namespace {
 
-// The structure as this library knows it, every member in order. Every
-// member is one a caller of the first version fills.
+// The structure as this library knows it, every member in order. A caller
+// of the first version fills up to delay_after_selection_ms; the scan
+// patterns' members came later.
 const SizedLayout settingsLayout{
     "settings->size",
     "halmoret_scan_settings",
@@ -28,35 +30,47 @@ const SizedLayout settingsLayout{
      HALMORET_SIZED_MEMBER(halmoret_scan_settings, loops), HALMORET_SIZED_MEMBER(halmoret_scan_settings, restart),
      HALMORET_SIZED_MEMBER(halmoret_scan_settings, ignore_repeat_ms),
      HALMORET_SIZED_MEMBER(halmoret_scan_settings, hold_ms),
-     HALMORET_SIZED_MEMBER(halmoret_scan_settings, delay_after_selection_ms)},
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, delay_after_selection_ms),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, pattern),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, backtrack_items),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, overscan_interval_ms),
+     HALMORET_SIZED_MEMBER(halmoret_scan_settings, back_out_ms)},
     offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t),
     sizeof(halmoret_scan_settings)};
 
-static_assert(offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(std::int64_t) ==
+static_assert(offsetof(halmoret_scan_settings, back_out_ms) + sizeof(std::int64_t) ==
                   sizeof(halmoret_scan_settings),
               "a member added to halmoret_scan_settings is listed in settingsLayout");
 
-// The defaults, as the C structure holds them, its size this library's.
-halmoret_scan_settings defaults() {
-  const ScanSettings d;
+// `s` as the C structure holds it, its size this library's.
+halmoret_scan_settings toC(const ScanSettings& s) {
   return {.size = sizeof(halmoret_scan_settings),
-          .mode = static_cast<std::int32_t>(d.mode),
-          .interval_ms = d.intervalMs,
-          .first_item_pause_ms = d.firstItemPauseMs,
-          .loops = d.loops,
-          .restart = static_cast<std::int32_t>(d.restart),
-          .ignore_repeat_ms = d.ignoreRepeatMs,
-          .hold_ms = d.holdMs,
-          .delay_after_selection_ms = d.delayAfterSelectionMs};
+          .mode = static_cast<std::int32_t>(s.mode),
+          .interval_ms = s.intervalMs,
+          .first_item_pause_ms = s.firstItemPauseMs,
+          .loops = s.loops,
+          .restart = static_cast<std::int32_t>(s.restart),
+          .ignore_repeat_ms = s.ignoreRepeatMs,
+          .hold_ms = s.holdMs,
+          .delay_after_selection_ms = s.delayAfterSelectionMs,
+          .pattern = static_cast<std::int32_t>(s.pattern),
+          .backtrack_items = s.backtrackItems,
+          .overscan_interval_ms = s.overscanIntervalMs,
+          .back_out_ms = s.backOutMs};
 }
 
 // The caller's size, checked, read as its first member alone.
-std::size_t checkedSize(const halmoret_scan_settings* settings, const char* function) {
+std::size_t checkedSize(const halmoret_scan_settings* settings, const char* function,
+                        const char* field = settingsLayout.field) {
   const std::size_t size = settings->size;
-  requireWholeMembers(settingsLayout, size, function);
+  SizedLayout named = settingsLayout;
+  named.field = field;
+  requireWholeMembers(named, size, function);
   return size;
 }
 
+// Read through readUpTo(): what an older caller's structure has no room for
+// holds the defaults.
 ScanSettings fromC(const halmoret_scan_settings& c) {
   return {.mode = static_cast<ScanMode>(c.mode),
           .intervalMs = c.interval_ms,
@@ -65,7 +79,11 @@ ScanSettings fromC(const halmoret_scan_settings& c) {
           .restart = static_cast<RestartAt>(c.restart),
           .ignoreRepeatMs = c.ignore_repeat_ms,
           .holdMs = c.hold_ms,
-          .delayAfterSelectionMs = c.delay_after_selection_ms};
+          .delayAfterSelectionMs = c.delay_after_selection_ms,
+          .pattern = static_cast<ScanPattern>(c.pattern),
+          .overscanIntervalMs = c.overscan_interval_ms,
+          .backtrackItems = c.backtrack_items,
+          .backOutMs = c.back_out_ms};
 }
 
 void toC(const ScanOutput& output, halmoret_scan_output& c) {
@@ -94,6 +112,14 @@ std::int32_t answer(halmoret_scanner* scanner, halmoret_scan_output* out, const 
 
 }  // namespace
 
+void writeScanSettings(const ScanSettings& settings, halmoret_scan_settings* to, const char* function,
+                       const char* field) {
+  const std::size_t size = checkedSize(to, function, field);
+  halmoret_scan_settings filled = toC(settings);
+  filled.size = static_cast<std::uint32_t>(size);
+  writeUpTo(to, size, filled);
+}
+
 }  // namespace halmoret::hostkit
 
 extern "C" {
@@ -103,10 +129,7 @@ using namespace halmoret;
 int32_t halmoret_scan_settings_default(halmoret_scan_settings* settings) {
   return automation::c::run([&] {
     automation::c::requireArgument(settings, "halmoret_scan_settings_default", "settings");
-    const std::size_t size = hostkit::checkedSize(settings, "halmoret_scan_settings_default");
-    halmoret_scan_settings filled = hostkit::defaults();
-    filled.size = static_cast<std::uint32_t>(size);
-    hostkit::writeUpTo(settings, size, filled);
+    hostkit::writeScanSettings(hostkit::ScanSettings(), settings, "halmoret_scan_settings_default", "settings->size");
   });
 }
 
@@ -116,7 +139,7 @@ int32_t halmoret_scanner_open(const halmoret_scan_settings* settings, halmoret_s
     automation::c::requireArgument(settings, "halmoret_scanner_open", "settings");
     automation::c::requireArgument(scanner, "halmoret_scanner_open", "scanner");
     const std::size_t size = hostkit::checkedSize(settings, "halmoret_scanner_open");
-    *scanner = new halmoret_scanner{hostkit::Scanner(hostkit::fromC(hostkit::readUpTo(settings, size, hostkit::defaults())))};
+    *scanner = new halmoret_scanner{hostkit::Scanner(hostkit::fromC(hostkit::readUpTo(settings, size, hostkit::toC(hostkit::ScanSettings()))))};
   });
 }
 

@@ -7,6 +7,7 @@
 
 #include "automation/halmoret_c_p.h"
 #include <halmoret/automation/error.h>
+#include "hostkit/scanner_c_p.h"
 #include "hostkit/settings_table_p.h"
 
 struct halmoret_settings {
@@ -42,8 +43,6 @@ const std::vector<CRow>& cRows() {
 
 // Every member a caller of the first version fills.
 constexpr std::size_t InfoFirstVersionSize = offsetof(halmoret_setting_info, help) + sizeof(const char*);
-constexpr std::size_t ScanFirstVersionSize =
-    offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t);
 
 void requireSize(std::uint32_t size, std::size_t least, const char* function, const char* what) {
   if (size < least)
@@ -139,17 +138,7 @@ int32_t halmoret_settings_scan(const halmoret_settings* settings, halmoret_scan_
   return c::run([&] {
     c::requireArgument(settings, "halmoret_settings_scan", "settings");
     c::requireArgument(scan, "halmoret_settings_scan", "scan");
-    requireSize(scan->size, ScanFirstVersionSize, "halmoret_settings_scan", "scan");
-    const ScanSettings& s = settings->settings.scan;
-    *scan = {.size = scan->size,
-             .mode = static_cast<int32_t>(s.mode),
-             .interval_ms = s.intervalMs,
-             .first_item_pause_ms = s.firstItemPauseMs,
-             .loops = s.loops,
-             .restart = static_cast<int32_t>(s.restart),
-             .ignore_repeat_ms = s.ignoreRepeatMs,
-             .hold_ms = s.holdMs,
-             .delay_after_selection_ms = s.delayAfterSelectionMs};
+    writeScanSettings(settings->settings.scan, scan, "halmoret_settings_scan", "scan->size");
   });
 }
 

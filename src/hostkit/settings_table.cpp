@@ -60,6 +60,15 @@ constexpr SettingChoice Restarts[] = {
     {"selected", "the selected item again"},
 };
 
+constexpr SettingChoice Patterns[] = {
+    {"auto", "the highlight moves on the interval; a press selects"},
+    {"inverse", "the highlight moves only while the switch is held; letting go selects"},
+    {"overscan",
+     "the highlight moves fast (overscan-interval); a press steps back over the last backtrack items at the "
+     "interval, and a second press selects"},
+    {"two-switch", "Space starts and stops the scan, Enter selects"},
+};
+
 constexpr SettingAccess ModeAccess{
     [](const Settings& s) { return std::string(Modes[static_cast<int>(s.mode)].word); },
     [](Settings& s, std::string_view t) {
@@ -70,6 +79,12 @@ constexpr SettingAccess ModeAccess{
 constexpr SettingAccess RestartAccess{
     [](const Settings& s) { return std::string(Restarts[static_cast<int>(s.scan.restart)].word); },
     [](Settings& s, std::string_view t) { s.scan.restart = t == "start" ? RestartAt::Start : RestartAt::Selected; }};
+constexpr SettingAccess PatternAccess{
+    [](const Settings& s) { return std::string(Patterns[static_cast<int>(s.scan.pattern)].word); },
+    [](Settings& s, std::string_view t) {
+      for (std::size_t i = 0; i < std::size(Patterns); ++i)
+        if (Patterns[i].word == t) s.scan.pattern = static_cast<ScanPattern>(i);
+    }};
 
 // A whole number's row: its name, range and default from `limits` (the
 // default's text is filled in by rows()).
@@ -110,6 +125,21 @@ std::vector<SettingRow> table() {
                scanWhole<&Scan::holdMs>()),
       wholeRow(DelayAfterSelectionLimits, "delay-after-selection", "MS", "ms", "added to the step after a selection",
                scanWhole<&Scan::delayAfterSelectionMs>()),
+      row("pattern", T::Word, "pattern", "WHICH", "auto",
+          "how the switch drives item and group scanning (step scanning takes only auto)", PatternAccess, Patterns),
+      wholeRow(OverscanIntervalLimits, "overscan-interval", "MS", "ms",
+               "overscan's fast step; the slow one is the interval", scanWhole<&Scan::overscanIntervalMs>()),
+      wholeRow(BacktrackLimits, "backtrack", "N", "", "overscan: the items stepped back over after the first press",
+               scanWhole<&Scan::backtrackItems>()),
+      wholeRow(BackOutLimits, "back-out", "MS", "ms",
+               "in group scanning, a press held this long in a chosen group goes back to the groups instead of "
+               "selecting (a press there then counts at its release); 0: never, else longer than hold; not with the "
+               "inverse pattern; in item scanning it does nothing",
+               scanWhole<&Scan::backOutMs>()),
+      row("scan-log", T::Flag, "scan-log", "", "off",
+          "the carer's log: each step and press, one JSON line each, in $XDG_DATA_HOME/halmoret/scan-log.jsonl "
+          "(~/.local/share/halmoret/); halmoret-host --summarize reads it",
+          flag<&S::scanLog>()),
       wholeRow(RecallHoldLimits, "recall-hold", "MS", "ms",
                "holding the switch this long while the keyboard is closed brings it back", whole<&S::recallHoldMs>()),
       row("switch-device", T::Text, "", "PATH|NAME", "",
@@ -119,7 +149,9 @@ std::vector<SettingRow> table() {
       row("switch-select", T::Text, "", "CODES", "KEY_SPACE,KEY_ENTER,BTN_LEFT,BTN_TRIGGER,BTN_0",
           "the device's keys or buttons that select, comma-separated names or numbers", text<&S::switchSelect>()),
       row("switch-move", T::Text, "", "CODES", "KEY_TAB,BTN_RIGHT,BTN_THUMB,BTN_1",
-          "in step scanning, the device's keys or buttons that move", text<&S::switchMove>()),
+          "in step scanning the device's keys or buttons that move, with the two-switch pattern those that start "
+          "and stop the scan",
+          text<&S::switchMove>()),
       row("switch-grab", T::Flag, "", "", "off", "take the device's presses from every other program",
           flag<&S::switchGrab>()),
       row("speak", T::Flag, "speak", "", "off",

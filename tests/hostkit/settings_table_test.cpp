@@ -61,9 +61,14 @@ TEST(SettingsTableTest, DefaultsAreTheScannersAndEachWholeNumbersRangeIsTheScann
   EXPECT_EQ(defaults.scan.holdMs, scanner.holdMs);
   EXPECT_EQ(defaults.scan.delayAfterSelectionMs, scanner.delayAfterSelectionMs);
   EXPECT_EQ(defaults.scan.mode, scanner.mode);
+  EXPECT_EQ(defaults.scan.pattern, scanner.pattern);
+  EXPECT_EQ(defaults.scan.overscanIntervalMs, scanner.overscanIntervalMs);
+  EXPECT_EQ(defaults.scan.backtrackItems, scanner.backtrackItems);
+  EXPECT_EQ(defaults.scan.backOutMs, scanner.backOutMs);
   // Each scanner setting's ends are taken and one past them refused, by the
   // scanner, with the table's name and range.
-  for (const char* name : {"interval", "first-item-pause", "loops", "ignore-repeat", "hold", "delay-after-selection"}) {
+  for (const char* name : {"interval", "first-item-pause", "loops", "ignore-repeat", "hold", "delay-after-selection",
+                           "overscan-interval", "backtrack", "back-out"}) {
     SCOPED_TRACE(name);
     const SettingInfo* row = findSetting(name);
     ASSERT_NE(row, nullptr);
@@ -85,6 +90,9 @@ TEST(SettingsTableTest, DefaultsAreTheScannersAndEachWholeNumbersRangeIsTheScann
         if (std::string_view(name) == "ignore-repeat") scan.ignoreRepeatMs = value;
         if (std::string_view(name) == "hold") scan.holdMs = value;
         if (std::string_view(name) == "delay-after-selection") scan.delayAfterSelectionMs = value;
+        if (std::string_view(name) == "overscan-interval") scan.overscanIntervalMs = value;
+        if (std::string_view(name) == "backtrack") scan.backtrackItems = static_cast<int>(value);
+        if (std::string_view(name) == "back-out") scan.backOutMs = value;
       }
       try {
         checkSettings(scan);
@@ -120,6 +128,9 @@ TEST(SettingsTableTest, EachValueIsTakenOrRefusedShowingItAsWritten) {
       {"mode", "step", "step"},
       {"mode", "Step", "mode \"Step\" is not item, group, step, directed or activate"},
       {"restart", "selected", "selected"},
+      {"pattern", "two-switch", "two-switch"},
+      {"pattern", "sideways", "pattern \"sideways\" is not auto, inverse, overscan or two-switch"},
+      {"scan-log", "on", "on"},
       {"speak", "on", "on"},
       {"speak", "yes", "speak \"yes\" is not on or off"},
       {"switch-device", "/dev/input/event3", "/dev/input/event3"},

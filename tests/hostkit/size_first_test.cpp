@@ -24,6 +24,7 @@
 #include <halmoret/hostkit/host_kit_c.h>
 #include <halmoret/hostkit/scanner.h>
 #include <halmoret/hostkit/scanner_c.h>
+#include <halmoret/hostkit/settings_c.h>
 
 namespace halmoret::hostkit {
 namespace {
@@ -181,16 +182,100 @@ TEST(SizeFirstSettings, DefaultsAndOpenStayWithinTheCallersSize) {
   halmoret_scanner_close(scanner);
 }
 
+// Each size a caller of some release hands over, from the first version's to
+// this library's (the scan patterns' members came after the first): the
+// defaults are written up to it only, and the last member it covers is read,
+// a bad value there refused and named; the members past it keep their
+// defaults, which the guarded page shows are never touched.
+TEST(SizeFirstSettings, EachReleasesSizeIsFilledAndReadUpToItsLastMember) {
+  constexpr std::size_t first = offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t);
+  struct Row {
+    std::size_t size;
+    void (*spoil)(halmoret_scan_settings&);  // a bad value in the last member covered
+    const char* named;                        // the setting the refusal names
+  };
+  const Row rows[] = {
+      {first, [](halmoret_scan_settings& s) { s.delay_after_selection_ms = -1; }, "delay-after-selection"},
+      {offsetof(halmoret_scan_settings, pattern) + sizeof(int32_t), [](halmoret_scan_settings& s) { s.pattern = 4; },
+       "pattern"},
+      {offsetof(halmoret_scan_settings, backtrack_items) + sizeof(int32_t),
+       [](halmoret_scan_settings& s) { s.backtrack_items = 0; }, "backtrack"},
+      {offsetof(halmoret_scan_settings, overscan_interval_ms) + sizeof(int64_t),
+       [](halmoret_scan_settings& s) { s.overscan_interval_ms = 50; }, "overscan-interval"},
+      {sizeof(halmoret_scan_settings), [](halmoret_scan_settings& s) { s.back_out_ms = 10001; }, "back-out"},
+  };
+  const ScanSettings d;
+  for (const Row& row : rows) {
+    SCOPED_TRACE("size " + std::to_string(row.size));
+    Guarded given(row.size);
+    auto* settings = static_cast<halmoret_scan_settings*>(given.bytes());
+    std::memset(settings, 0xA5, row.size);
+    settings->size = static_cast<std::uint32_t>(row.size);
+    ASSERT_EQ(halmoret_scan_settings_default(settings), 0) << halmoret_error_text();
+    EXPECT_EQ(settings->size, row.size);
+    EXPECT_EQ(settings->delay_after_selection_ms, d.delayAfterSelectionMs);
+    const auto covers = [&](std::size_t offset, std::size_t size) { return offset + size <= row.size; };
+    if (covers(offsetof(halmoret_scan_settings, pattern), 4)) EXPECT_EQ(settings->pattern, HALMORET_SCAN_PATTERN_AUTO);
+    if (covers(offsetof(halmoret_scan_settings, backtrack_items), 4))
+      EXPECT_EQ(settings->backtrack_items, d.backtrackItems);
+    if (covers(offsetof(halmoret_scan_settings, overscan_interval_ms), 8))
+      EXPECT_EQ(settings->overscan_interval_ms, d.overscanIntervalMs);
+    if (covers(offsetof(halmoret_scan_settings, back_out_ms), 8)) EXPECT_EQ(settings->back_out_ms, d.backOutMs);
+    halmoret_scanner* scanner = nullptr;
+    ASSERT_EQ(halmoret_scanner_open(settings, &scanner), 0) << halmoret_error_text();
+    halmoret_scanner_close(scanner);
+    row.spoil(*settings);
+    EXPECT_EQ(halmoret_scanner_open(settings, &scanner), HALMORET_E_INVALID_ARGUMENT);
+    EXPECT_NE(std::string(halmoret_error_text()).find(row.named), std::string::npos) << halmoret_error_text();
+  }
+}
+
+// The settings table's scanner settings, handed to a caller of the first
+// version: written no further than its size (the guarded page), what it
+// has room for the table's.
+TEST(SizeFirstSettings, TheSettingsTablesScannerSettingsStayWithinTheCallersSize) {
+  constexpr std::size_t first = offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t);
+  halmoret_settings* table = nullptr;
+  ASSERT_EQ(halmoret_settings_open(&table), 0) << halmoret_error_text();
+  ASSERT_EQ(halmoret_settings_set(table, "interval", "1500"), 0) << halmoret_error_text();
+  ASSERT_EQ(halmoret_settings_set(table, "pattern", "overscan"), 0) << halmoret_error_text();
+  for (const std::size_t size : {first, sizeof(halmoret_scan_settings)}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    Guarded given(size);
+    auto* settings = static_cast<halmoret_scan_settings*>(given.bytes());
+    settings->size = static_cast<std::uint32_t>(size);
+    ASSERT_EQ(halmoret_settings_scan(table, settings), 0) << halmoret_error_text();
+    EXPECT_EQ(settings->size, size);
+    EXPECT_EQ(settings->interval_ms, 1500);
+    if (size == sizeof(halmoret_scan_settings)) {
+      EXPECT_EQ(settings->pattern, HALMORET_SCAN_PATTERN_OVERSCAN);
+      EXPECT_EQ(settings->backtrack_items, ScanSettings().backtrackItems);
+    }
+    settings->size = static_cast<std::uint32_t>(first + 2);
+    EXPECT_EQ(halmoret_settings_scan(table, settings), HALMORET_E_INVALID_ARGUMENT);
+  }
+  halmoret_settings_close(table);
+}
+
 TEST(SizeFirstSettings, SizesThatAreNotAWholeStructureAreRefusedWith5) {
+  constexpr std::size_t first = offsetof(halmoret_scan_settings, delay_after_selection_ms) + sizeof(int64_t);
   constexpr std::size_t whole = sizeof(halmoret_scan_settings);
+  const std::string tooSmall =
+      "below the smallest structure (" + std::to_string(first) + "): set it to sizeof(halmoret_scan_settings)";
+  const auto inside = [](const char* member, std::size_t offset, std::size_t size) {
+    return "which ends inside member " + std::string(member) + " (bytes " + std::to_string(offset) + " to " +
+           std::to_string(offset + size) + "): set it to sizeof(halmoret_scan_settings)";
+  };
   struct Row {
     std::uint32_t size;
     std::string why;
   };
   const Row rows[] = {
-      {0, "below the smallest structure (" + std::to_string(whole) + "): set it to sizeof(halmoret_scan_settings)"},
-      {8, "below the smallest structure (" + std::to_string(whole) + "): set it to sizeof(halmoret_scan_settings)"},
-      {whole - 4, "below the smallest structure (" + std::to_string(whole) + "): set it to sizeof(halmoret_scan_settings)"},
+      {0, tooSmall},
+      {8, tooSmall},
+      {first - 4, tooSmall},
+      {first + 2, inside("pattern", offsetof(halmoret_scan_settings, pattern), 4)},
+      {whole - 4, inside("back_out_ms", offsetof(halmoret_scan_settings, back_out_ms), 8)},
       {whole + 8, "larger than this library's structure (" + std::to_string(whole) +
                       "): the host was built for a newer release"},
   };

@@ -64,6 +64,43 @@ class ScannerTest(support.KeyboardTest):
         with self.assertRaises(TypeError):
             halmoret.Scanner(intervall_ms=900)
 
+    def test_the_scan_patterns_by_keyword_with_their_events(self):
+        defaults = halmoret.Scanner().settings
+        self.assertIs(defaults["pattern"], halmoret.ScanPattern.AUTO)
+        self.assertEqual((defaults["backtrack_items"], defaults["overscan_interval_ms"], defaults["back_out_ms"]),
+                         (2, 400, 0))
+        two = halmoret.Scanner(pattern=halmoret.ScanPattern.TWO_SWITCH)
+        two.start(0)
+        self.assertEqual(two.switch_down(1000, 1000, role=halmoret.SwitchRole.MOVE).event, halmoret.ScanEvent.RESUMED)
+        two.switch_up(1050, 1050, role=halmoret.SwitchRole.MOVE)
+        self.assertEqual(two.switch_down(3000, 3000, role=halmoret.SwitchRole.MOVE).event, halmoret.ScanEvent.PAUSED)
+        over = halmoret.Scanner(pattern=halmoret.ScanPattern.OVERSCAN, overscan_interval_ms=300, backtrack_items=1,
+                                 ignore_repeat_ms=0)
+        over.start(0)
+        self.assertEqual(over.next_call(), 300, "the fast step")
+        back = over.switch_down(100, 100)
+        self.assertEqual((back.event, back.show), (halmoret.ScanEvent.BACKTRACK, halmoret.ScanStep(1, 0)))
+        groups = halmoret.Scanner(mode=halmoret.ScanMode.ROW_COLUMN, back_out_ms=1500)
+        groups.start(0)
+        groups.switch_down(1500, 1500)
+        groups.switch_up(1550, 1550)
+        groups.switch_down(2000, 2000)
+        out = groups.advance(3500)
+        self.assertEqual((out.event, out.show), (halmoret.ScanEvent.BACKED_OUT, halmoret.ScanStep(1, 1)))
+        # (settings, words of the error's text): the checks across settings too
+        rows = [
+            ({"pattern": 4}, "pattern"),
+            ({"backtrack_items": 0}, "backtrack"),
+            ({"overscan_interval_ms": 50}, "overscan-interval"),
+            ({"back_out_ms": 300, "hold_ms": 300}, "not longer than hold"),
+            ({"mode": halmoret.ScanMode.STEP, "pattern": halmoret.ScanPattern.INVERSE}, "step scanning"),
+        ]
+        for settings, words in rows:
+            with self.subTest(settings), self.assertRaises(halmoret.Error) as raised:
+                halmoret.Scanner(**settings)
+            self.assertEqual(raised.exception.number, 5)
+            self.assertIn(words, raised.exception.text)
+
     def test_a_closed_scanner_refuses_every_call(self):
         with halmoret.Scanner() as scanner:
             scanner.start(0)

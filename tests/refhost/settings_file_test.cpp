@@ -159,6 +159,27 @@ TEST_F(SettingsFileTest, TheFileIsInXdgConfigHomeOnlyWhenItIsAnAbsolutePath) {
   keptHome ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
 }
 
+TEST_F(SettingsFileTest, TheScanPatternsAndTheCarersLogComeFromTheFileAndTheCommandLine) {
+  write(R"({"pattern": "overscan", "overscan-interval": 300, "backtrack": 3, "scan-log": true, "backtrack-x": 1})");
+  Options fromFile;
+  EXPECT_EQ(loadSettings(file(), fromFile),
+            std::vector<std::string>{"halmoret-host: " + file().string() + ": unknown setting \"backtrack-x\": ignored"});
+  EXPECT_EQ(fromFile.scan.pattern, hostkit::ScanPattern::Overscan);
+  EXPECT_EQ(fromFile.scan.overscanIntervalMs, 300);
+  EXPECT_EQ(fromFile.scan.backtrackItems, 3);
+  EXPECT_TRUE(fromFile.scanLog);
+  const Options o = parseOptions({"--mode", "group", "--pattern", "two-switch", "--back-out", "1500"}, fromFile);
+  EXPECT_EQ(o.scan.pattern, hostkit::ScanPattern::TwoSwitch);
+  EXPECT_EQ(o.scan.backOutMs, 1500);
+  EXPECT_TRUE(o.scanLog);
+  EXPECT_EQ(o.session, SessionKind::Interactive);
+  EXPECT_EQ(parseOptions({"--summarize", "log.jsonl"}).summarizePath, "log.jsonl");
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--pattern", "sideways"}, {"--backtrack", "0"}, {"--overscan-interval", "50"},
+           {"--mode", "step", "--pattern", "inverse"}, {"--summarize", "log.jsonl", "--mode", "item"}})
+    EXPECT_THROW(parseOptions(bad), UsageError) << testing::PrintToString(bad);
+}
+
 TEST_F(SettingsFileTest, ASpeedChangedDuringUseIsSavedKeepingTheOtherSettings) {
   EXPECT_EQ(saveInterval(file(), 960), "") << "the folder is made";
   write(R"({"hold": 250, "interval": 1200})");

@@ -33,7 +33,8 @@ POINTS = [(10 / 216, 4 / 127), (114 / 216, 4 / 127), (10 / 216, 68 / 127), (114 
 
 class Host:
     def __init__(self, path, args, work):
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
+        self.data = os.path.join(work, "data")
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_DATA_HOME=self.data,
                    HALMORET_REGISTRY=os.path.join(work, "registry.json"))
         self.lines = []
         self.proc = subprocess.Popen([path] + args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
@@ -225,6 +226,37 @@ def bounce_after_choosing_the_group(host, screen, sw):
     return count(host, "VKPressed", down, 0) or count(host, "Communicate", down, 0, settle=0)
 
 
+def inverse_held_it_moves_and_letting_go_selects(host, screen, sw):
+    def log():  # --scan-log: what the scanner did, on one line (a verdict is one line)
+        try:
+            with open(os.path.join(host.data, "halmoret", "scan-log.jsonl")) as f:
+                return " | ".join(f.read().splitlines())
+        except FileNotFoundError:
+            return ""
+    # Nothing moves by itself: the carer's log says when the scan has started.
+    end = time.time() + 15
+    while '"event":"shown"' not in log():
+        if time.time() > end:
+            return "the scan never started (the carer's log: %r)" % log()
+        time.sleep(0.05)
+    screen.wait(ONE, newly=False)
+    time.sleep(2 * INTERVAL)
+    if screen.lit() != ONE:
+        return "the highlight moved with the switch up: %s" % (screen.lit(),)
+    down = sw.key(True)
+    try:
+        time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+    except SystemExit as never:
+        return "%s; the host %s; the carer's log: %s" % (
+            never, "is running" if host.proc.poll() is None else "ended with %s" % host.proc.poll(), log())
+    sw.key(False)
+    problem = count(host, "VKPressed", down, 1) or count(host, "Communicate", down, 0, settle=0)
+    lines = log()
+    if not problem and '"outcome":"selected","switch":"select"' not in lines:
+        problem = "the carer's log has no selection"
+    return problem and problem + "; the carer's log: " + lines
+
+
 def spaces_typed_beside_a_device_switch(host, screen, keyboard, device):
     time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
     start = time.time()
@@ -279,6 +311,8 @@ CASES = [
     ("a press 2 ms before key One leaves: key One", ["--loops", "0"], press_2ms_before_key_one_leaves, False),
     ("a bounce after choosing the group: nothing sent", ["--mode", "group"], bounce_after_choosing_the_group, False),
     ("activate: the keyboard has the focus at start", ["--mode", "activate"], activate_has_the_focus_at_start, False),
+    ("inverse: held, it moves; letting go on key Two selects it", ["--pattern", "inverse", "--scan-log"],
+     inverse_held_it_moves_and_letting_go_selects, False),
     ("spaces typed beside a device switch: nothing selected", [], spaces_typed_beside_a_device_switch, True),
 ]
 SKIPPED = 77

@@ -48,6 +48,15 @@ enum class ScanMode {
   Step,       ///< no timer: the Move switch steps to the next key, the Select switch selects
 };
 
+/// How the switch drives the scan in the auto-scan modes (Item and
+/// RowColumn); Step scanning takes only Auto.
+enum class ScanPattern {
+  Auto,       ///< the highlight moves on the interval; a press selects
+  Inverse,    ///< the highlight moves only while the Select switch is held; the release selects
+  Overscan,   ///< fast (`overscanIntervalMs`); a press steps back over `backtrackItems` at the interval, a second selects
+  TwoSwitch,  ///< the Move switch starts and stops the scan (stopped at first), the Select switch selects
+};
+
 /// Where scanning goes on after a selection.
 enum class RestartAt {
   Start,     ///< the first item of a new round (the group, in row-column scanning)
@@ -72,6 +81,15 @@ struct ScanSettings {
   Millis ignoreRepeatMs = IgnoreRepeatLimits.fallback;
   Millis holdMs = HoldLimits.fallback;                               ///< a press counts once held this long; 0: at once
   Millis delayAfterSelectionMs = DelayAfterSelectionLimits.fallback;  ///< added to the step after a selection
+
+  // The scan patterns.
+  ScanPattern pattern = ScanPattern::Auto;  ///< how the switch drives the scan; Auto by default
+  Millis overscanIntervalMs = OverscanIntervalLimits.fallback;  ///< Overscan: each step of the fast scan
+  int backtrackItems = static_cast<int>(BacktrackLimits.fallback);  ///< Overscan: items stepped back over after the first press
+  /// In a chosen group, a Select press held this long goes back to the
+  /// groups instead of selecting (the press then counts at its release); 0:
+  /// never (else above `holdMs`; not with Inverse).
+  Millis backOutMs = BackOutLimits.fallback;
 };
 
 /// Throws automation::Error 5 naming the first setting out of its range.
@@ -94,11 +112,14 @@ enum class ScanEvent {
   GroupChosen,    ///< the press chose the group; `show` is its first key
   Selected,       ///< `select` is the item chosen
   Stopped,        ///< the loops ran out; `show` clears the highlight; a press starts again
-  Resumed,        ///< a press after Stopped: scanning starts again, nothing is selected
+  Resumed,        ///< a press after Stopped, or TwoSwitch's Move press: scanning starts again, nothing is selected
   Repeat,         ///< a press within the ignore-repeat time: ignored
   TooSoon,        ///< the item was on screen for less than the ignore-repeat time: ignored
   NothingShown,   ///< nothing was highlighted at the press: ignored
   TooShort,       ///< released before the hold duration: ignored
+  BackedOut,      ///< a press held for `backOutMs` in a group: `show` is the first group again
+  Backtrack,      ///< Overscan's first press: `show` is the item at the press, then the scan steps back slowly
+  Paused,         ///< TwoSwitch: the Move switch stopped the scan; the highlight stays (Resumed starts it)
 };
 
 /// What the host does now: first show `show`, then deliver a selection to
@@ -143,7 +164,9 @@ class HALMORET_HOSTKIT_EXPORT Scanner {
   /// down does nothing. A press released before `holdMs` is TooShort. In the
   /// auto-scan modes, once no switch is held, the scan goes on: a whole step
   /// (plus `delayAfterSelectionMs` after a selection) from the release when
-  /// the press counted, else the rest of the step the press paused.
+  /// the press counted, else the rest of the step the press paused. In
+  /// Inverse scanning the release of a counted press chooses what was on
+  /// screen at `at`, as a press does in the other patterns.
   ScanOutput switchUp(SwitchRole role, Millis at, Millis now);
 
   /// When advance() wants to be called, if at all.

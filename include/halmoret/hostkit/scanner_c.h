@@ -39,6 +39,13 @@ enum {
   HALMORET_SCAN_ROW_COLUMN = 1, /**< the group, then (after a press) its keys */
   HALMORET_SCAN_STEP = 2        /**< no timer: the Move switch steps, the Select switch selects */
 };
+/** halmoret_scan_settings.pattern, as hostkit::ScanPattern (the auto-scan modes). */
+enum {
+  HALMORET_SCAN_PATTERN_AUTO = 0,      /**< the highlight moves on the interval; a press selects */
+  HALMORET_SCAN_PATTERN_INVERSE = 1,   /**< it moves only while the select switch is held; the release selects */
+  HALMORET_SCAN_PATTERN_OVERSCAN = 2,  /**< fast; a press steps back slowly over backtrack_items, a second selects */
+  HALMORET_SCAN_PATTERN_TWO_SWITCH = 3 /**< the move switch starts and stops the scan, the select switch selects */
+};
 /** halmoret_scan_settings.restart, as hostkit::RestartAt. */
 enum {
   HALMORET_SCAN_RESTART_START = 0,   /**< after a selection, a new round from the first item */
@@ -60,7 +67,10 @@ enum {
   HALMORET_SCAN_REPEAT = 6,         /**< a press within the ignore-repeat time: ignored */
   HALMORET_SCAN_TOO_SOON = 7,       /**< the item was on screen for less than the ignore-repeat time: ignored */
   HALMORET_SCAN_NOTHING_SHOWN = 8,  /**< nothing was highlighted at the press: ignored */
-  HALMORET_SCAN_TOO_SHORT = 9       /**< released before the hold time: ignored */
+  HALMORET_SCAN_TOO_SHORT = 9,      /**< released before the hold time: ignored */
+  HALMORET_SCAN_BACKED_OUT = 10,    /**< held for back_out_ms in a group: `show` is the first group again */
+  HALMORET_SCAN_BACKTRACK = 11,     /**< overscan's first press: `show` is the item at the press, then it steps back */
+  HALMORET_SCAN_PAUSED = 12         /**< two-switch: the move switch stopped the scan; RESUMED starts it again */
 };
 
 /** The settings; times in milliseconds. Each range and default is the
@@ -83,6 +93,13 @@ typedef struct halmoret_scan_settings {
                                          ignored ("ignore-repeat") */
   int64_t hold_ms;                  /**< a press counts once held this long; 0: at once ("hold") */
   int64_t delay_after_selection_ms; /**< added to the step after a selection ("delay-after-selection") */
+  /* The scan patterns: read only when `size` covers them, else their defaults. */
+  int32_t pattern;                  /**< HALMORET_SCAN_PATTERN_AUTO (default), _INVERSE, _OVERSCAN or _TWO_SWITCH
+                                         ("pattern"); step scanning takes only AUTO */
+  int32_t backtrack_items;          /**< overscan: items stepped back over after the first press ("backtrack") */
+  int64_t overscan_interval_ms;     /**< overscan: each step of the fast scan ("overscan-interval") */
+  int64_t back_out_ms;              /**< in a chosen group, a press held this long goes back to the groups; 0:
+                                         never, else above hold_ms; not with INVERSE ("back-out") */
 } halmoret_scan_settings;
 
 /** What to do now: when `show` is nonzero call clsLindquay.Timer(show_id,
@@ -95,7 +112,7 @@ typedef struct halmoret_scan_output {
   int16_t select, /**< nonzero: a selection to deliver, after the step */
       select_id,  /**< the selected item's key number (the item on screen at the press) */
       select_type; /**< what select_id names: 0 a key */
-  int32_t event;  /**< why: a HALMORET_SCAN_ event (HALMORET_SCAN_NONE to HALMORET_SCAN_TOO_SHORT) */
+  int32_t event;  /**< why: a HALMORET_SCAN_ event (HALMORET_SCAN_NONE to HALMORET_SCAN_PAUSED) */
 } halmoret_scan_output;
 
 /** A scanner, opened by halmoret_scanner_open and owned by the caller until

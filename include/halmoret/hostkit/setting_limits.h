@@ -31,6 +31,13 @@ inline constexpr SettingLimits IgnoreRepeatLimits{"ignore-repeat", 0, 5000, 300}
 inline constexpr SettingLimits HoldLimits{"hold", 0, 10000, 0};
 /// Added to the step after a selection, in ms.
 inline constexpr SettingLimits DelayAfterSelectionLimits{"delay-after-selection", 0, 60000, 0};
+/// Overscan: each step of the fast scan, in ms.
+inline constexpr SettingLimits OverscanIntervalLimits{"overscan-interval", 100, 60000, 400};
+/// Overscan: the items stepped back over after the first press.
+inline constexpr SettingLimits BacktrackLimits{"backtrack", 1, 10, 2};
+/// In a chosen group, a press held this long goes back to the groups, in ms;
+/// 0: never (else above the hold, a check of its own).
+inline constexpr SettingLimits BackOutLimits{"back-out", 0, 10000, 0};
 /// A hold this long brings a closed keyboard back, in ms.
 inline constexpr SettingLimits RecallHoldLimits{"recall-hold", 500, 60000, 3000};
 /// The cue voice's rate, in words a minute.

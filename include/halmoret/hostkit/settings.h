@@ -55,7 +55,8 @@ struct HALMORET_HOSTKIT_EXPORT Settings {
   Settings();
 
   SessionMode mode;       ///< "mode"
-  ScanSettings scan;      ///< "interval" ... "delay-after-selection"; its mode follows `mode`
+  ScanSettings scan;      ///< "interval" ... "back-out"; its mode follows `mode`
+  bool scanLog;           ///< "scan-log": the carer's log kept
   Millis recallHoldMs;    ///< "recall-hold"
   bool speak;             ///< "speak"
   bool speakItems;        ///< "speak-items"
