@@ -29,6 +29,9 @@ foreach(pc halmoret halmoret-forms)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${HALMORET_INSTALL_PKGCONFIGDIR} COMPONENT dev)
 endforeach()
 
+# The example hosts, with the development package's documentation.
+install(DIRECTORY examples/ DESTINATION ${HALMORET_INSTALL_DOCROOT}/libhalmoret-dev/examples COMPONENT dev)
+
 install(FILES README.md DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)
 install(DIRECTORY docs/ DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)
 

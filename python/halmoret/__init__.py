@@ -27,6 +27,7 @@ from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
 from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, Scanner, ScanStep, SwitchRole
+from ._session import Session, SessionLine
 from ._settings import Setting, Settings, settings_path, settings_table
 from ._switches import Axis, DeviceSwitch, FoundSwitch, find_pressed_switch, key_code
 
@@ -35,7 +36,7 @@ EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "Setting", "Settings", "VarType", "create_object",
            "run_event_loop", "settings_path", "settings_table", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
            "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "Scanner", "ScanStep", "SwitchRole",
-           "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code"]
+           "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code", "Session", "SessionLine"]
 
 
 @_atexit.register

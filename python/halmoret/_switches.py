@@ -4,16 +4,10 @@ call read(); call check() every retry_ms."""
 
 import collections
 import ctypes
-import enum
 
 from . import _library
 from ._error import FAILED, INVALID_CALL, Error, finish, hold, last_error
-
-
-class SwitchRole(enum.IntEnum):
-    """Which switch an event is of, as the scanner's roles."""
-    SELECT = 0
-    MOVE = 1
+from ._scanner import SwitchRole
 
 
 Axis = collections.namedtuple("Axis", "code role threshold hysteresis below", defaults=(0, False))

@@ -28,10 +28,10 @@ def record(type_, code, value):
 
 
 def read_until(host, prefix, output, seconds):
-    """The host's first line starting with `prefix`, within `seconds`."""
+    """The host's first whole line starting with `prefix`, within `seconds`."""
     deadline = time.monotonic() + seconds
     while True:
-        for line in output.splitlines():
+        for line in output.split("\n")[:-1]:
             if line.startswith(prefix):
                 return line, output
         left = deadline - time.monotonic()

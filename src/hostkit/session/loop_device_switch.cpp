@@ -5,7 +5,7 @@
 
 namespace halmoret::hostkit {
 
-struct LoopDeviceSwitch::Impl {
+struct HALMORET_HOSTKIT_NO_EXPORT LoopDeviceSwitch::Impl {
   std::unique_ptr<QSocketNotifier> notifier;
   QTimer check;
   // After a full batch the rest waits for the next turn of the event loop,

@@ -56,7 +56,7 @@ const char* keyboardProgId(SessionMode mode) {
   return mode == SessionMode::Activate ? host::progid::Activate : host::progid::Scannable;
 }
 
-struct Session::Impl {
+struct HALMORET_HOSTKIT_NO_EXPORT Session::Impl {
   Impl(const Settings& settings, SessionOptions options)
       : settings(settings),
         options(std::move(options)),
