@@ -19,6 +19,7 @@
 #include <halmoret/automation/window_owner.h>
 #include "forms/form.h"
 #include <halmoret/hostkit/selection.h>
+#include <halmoret/hostkit/speaker.h>
 #include <halmoret/host/progids.h>
 #include <halmoret/core/scan_vocabulary.h>
 #include "refhost/device_switch.h"
@@ -26,7 +27,6 @@
 #include "refhost/host_session.h"
 #include "refhost/host_words.h"
 #include "refhost/settings_file.h"
-#include "refhost/speech.h"
 #include "refhost/x11_server_time.h"
 
 namespace halmoret::refhost {
@@ -154,7 +154,7 @@ struct InteractiveSession::Impl {
   HostWindow window;
   hostkit::Scanner scanner;
   HostSession session;
-  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<hostkit::Speaker> speaker;
   ObjectPtr keyboard;
   std::string identity;
   EventClock eventClock;  // one per source of events: Qt's keys or the device
@@ -189,12 +189,12 @@ InteractiveSession::Impl::Impl(const Options& options, Clock c)
   speakSentences = options.speak;
   speakItems = options.speakItems;
   if (options.speak || options.speakItems)
-    speaker = std::make_unique<Speaker>(
+    speaker = std::make_unique<hostkit::Speaker>(
         [this](const std::string& problem) {
           std::cerr << "halmoret-host: " << problem << std::endl;
           window.add(problem);
         },
-        Speaker::Limits{}, Speaker::CueVoice{options.cueVoice, options.cueRate, options.cueVolume});
+        hostkit::SpeechSettings{.cueVoice = options.cueVoice, .cueRate = options.cueRate, .cueVolume = options.cueVolume});
 
   const bool activate = options.mode == ScanMode::Activate;
   keyboard = CreateObject(activate ? host::progid::Activate : host::progid::Scannable).value();

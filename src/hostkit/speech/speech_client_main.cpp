@@ -25,7 +25,7 @@ namespace {
 constexpr rlim_t HeapLimit = 64u << 20;
 
 int say(FILE* out, const char* word, const char* reason, int status) {
-  std::fprintf(out, "%s %s\n", word, reason);
+  std::fprintf(out, *reason ? "%s %s\n" : "%s%s\n", word, reason);
   std::fflush(out);
   return status;
 }
