@@ -7,7 +7,8 @@ interface:
         keyboard.SetColor(0xFFFFFF, 0x0000FF, 0)
 
 The host kit's Scanner steps the highlight on the host's own clock;
-keyboard.press() delivers its selection.
+keyboard.press() delivers its selection; Speaker speaks the sentences and
+cues through the desktop's speech service, or espeak-ng.
 
 Values are int (32-bit, narrowed by the runtime where a member takes 16
 bits), bool, str, Object and None; halmoret.Ref(value, type) passes one by
@@ -26,12 +27,14 @@ from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
 from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, Scanner, ScanStep, SwitchRole
+from ._speech import Speaker, SpeechOutput
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "VarType", "create_object", "run_event_loop",
            "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
-           "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "Scanner", "ScanStep", "SwitchRole"]
+           "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "Scanner", "ScanStep", "SwitchRole",
+           "Speaker", "SpeechOutput"]
 
 
 @_atexit.register

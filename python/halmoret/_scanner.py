@@ -114,7 +114,7 @@ def default_settings():
     return {name: kind(getattr(settings, name)) for name, _, kind in SETTINGS}
 
 
-def _integer(name, value, c_type=ctypes.c_int64):
+def integer(name, value, c_type=ctypes.c_int64):
     """`value` checked to be an int that `c_type` holds: ctypes would cut
     one too large down to its low bits, a setting then other than given."""
     if isinstance(value, bool) or not isinstance(value, int):
@@ -142,7 +142,7 @@ class Scanner:
         self._settings = {**default_settings(), **settings}
         c_settings = _Settings(size=ctypes.sizeof(_Settings))
         for name, c_type, _ in SETTINGS:
-            setattr(c_settings, name, _integer(name, self._settings[name], c_type))
+            setattr(c_settings, name, integer(name, self._settings[name], c_type))
         handle = _scanner()
         _call(_library.hostkit.halmoret_scanner_open, ctypes.byref(c_settings), ctypes.byref(handle))
         self._handle = handle.value
@@ -166,11 +166,11 @@ class Scanner:
 
     def start(self, now_ms):
         """Starts scanning from the first item, shown at once."""
-        return self._answer(_library.hostkit.halmoret_scanner_start, _integer("now_ms", now_ms))
+        return self._answer(_library.hostkit.halmoret_scanner_start, integer("now_ms", now_ms))
 
     def advance(self, now_ms):
         """Time passed: the step that is due, if any, or a held press that now counts."""
-        return self._answer(_library.hostkit.halmoret_scanner_advance, _integer("now_ms", now_ms))
+        return self._answer(_library.hostkit.halmoret_scanner_advance, integer("now_ms", now_ms))
 
     def switch_down(self, at_ms, now_ms, role=SwitchRole.SELECT):
         """The switch went down at at_ms (the event's own time); now_ms is the time of the call."""
@@ -181,8 +181,8 @@ class Scanner:
         return self._switch(role, 0, at_ms, now_ms)
 
     def _switch(self, role, down, at_ms, now_ms):
-        return self._answer(_library.hostkit.halmoret_scanner_switch, _integer("role", role, ctypes.c_int32), down,
-                            _integer("at_ms", at_ms), _integer("now_ms", now_ms))
+        return self._answer(_library.hostkit.halmoret_scanner_switch, integer("role", role, ctypes.c_int32), down,
+                            integer("at_ms", at_ms), integer("now_ms", now_ms))
 
     def stop(self):
         """Stops scanning until start(): presses do nothing, no call is wanted."""
@@ -196,7 +196,7 @@ class Scanner:
 
     def set_interval(self, interval_ms):
         """A new speed during use; halmoret.Error 5 out of range."""
-        _call(_library.hostkit.halmoret_scanner_set_interval, self._live(), _integer("interval_ms", interval_ms))
+        _call(_library.hostkit.halmoret_scanner_set_interval, self._live(), integer("interval_ms", interval_ms))
         self._settings["interval_ms"] = interval_ms
 
     def close(self):
