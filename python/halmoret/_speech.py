@@ -11,10 +11,9 @@ done while the event loop runs.
 import ctypes
 import enum
 
-from . import _library
-from ._error import INVALID_CALL, OBJECT_NOT_SET, Error, finish, hold, last_error
+from . import _library, _settings
+from ._error import INVALID_CALL, OBJECT_NOT_SET, Error, hold
 from ._object import encode
-from ._scanner import integer
 
 
 class SpeechOutput(enum.IntEnum):
@@ -40,8 +39,7 @@ SETTINGS = (
 )
 
 
-class _Settings(ctypes.Structure):
-    _fields_ = [("size", ctypes.c_uint32)] + [(name, c_type) for name, c_type, _ in SETTINGS]
+_Settings = _settings.structure(SETTINGS)
 
 
 _Report = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_char_p)
@@ -49,9 +47,7 @@ _speaker = ctypes.c_void_p
 
 
 def _declare(name, result, *arguments):
-    function = getattr(_library.hostkit, name)
-    function.restype = result
-    function.argtypes = arguments
+    _library.declare(_library.hostkit, name, result, *arguments)
 
 
 _declare("halmoret_speech_settings_default", ctypes.c_int32, ctypes.POINTER(_Settings))
@@ -63,29 +59,9 @@ _declare("halmoret_speaker_cue", ctypes.c_int32, _speaker, ctypes.c_char_p)
 _declare("halmoret_speaker_output", ctypes.c_int32, _speaker, ctypes.POINTER(ctypes.c_int32))
 
 
-def _call(function, *arguments):
-    finish(last_error(function(*arguments)))
-
-
-def _read_back(value, kind):
-    return value.decode("utf-8") if kind is str else kind(value)
-
-
 def default_settings():
     """Every setting with the C library's default, by keyword."""
-    settings = _Settings(size=ctypes.sizeof(_Settings))
-    _call(_library.hostkit.halmoret_speech_settings_default, ctypes.byref(settings))
-    return {name: _read_back(getattr(settings, name), kind) for name, _, kind in SETTINGS}
-
-
-def _value(name, value, c_type, kind):
-    if kind is str:
-        return encode(value, name)
-    if kind is bool:
-        if not isinstance(value, bool):
-            raise Error(INVALID_CALL, f"Invalid procedure call or argument: {name} is a {type(value).__name__}, not a bool")
-        return int(value)
-    return integer(name, value, c_type)
+    return _settings.defaults(SETTINGS, _Settings, _library.hostkit.halmoret_speech_settings_default)
 
 
 class Speaker:
@@ -99,16 +75,10 @@ class Speaker:
     collected."""
 
     def __init__(self, report=None, **settings):
-        unknown = set(settings) - {name for name, _, _ in SETTINGS}
-        if unknown:
-            raise TypeError(f"Speaker has no setting {', '.join(sorted(unknown))}")
         if report is not None and not callable(report):
             raise Error(INVALID_CALL, "Invalid procedure call or argument: report is not callable")
         self._handle = None
-        chosen = {**default_settings(), **settings}
-        c_settings = _Settings(size=ctypes.sizeof(_Settings))
-        for name, c_type, kind in SETTINGS:
-            setattr(c_settings, name, _value(name, chosen[name], c_type, kind))
+        c_settings = _settings.filled("Speaker", SETTINGS, _Settings, {**default_settings(), **settings})
 
         def heard(_context, problem):
             try:
@@ -121,7 +91,7 @@ class Speaker:
         # The C side calls it until the speaker is closed.
         self._report = _Report(heard)
         handle = _speaker()
-        _call(_library.hostkit.halmoret_speaker_open, ctypes.byref(c_settings), self._report, None,
+        _settings.call(_library.hostkit.halmoret_speaker_open, ctypes.byref(c_settings), self._report, None,
               ctypes.byref(handle))
         self._handle = handle.value
 
@@ -132,17 +102,17 @@ class Speaker:
 
     def speak(self, sentence):
         """Queues `sentence`; sentences are spoken in order."""
-        _call(_library.hostkit.halmoret_speaker_speak, self._live(), encode(sentence, "the sentence"))
+        _settings.call(_library.hostkit.halmoret_speaker_speak, self._live(), encode(sentence, "the sentence"))
 
     def cue(self, text):
         """Says `text` as a cue, replacing one not yet begun."""
-        _call(_library.hostkit.halmoret_speaker_cue, self._live(), encode(text, "the cue"))
+        _settings.call(_library.hostkit.halmoret_speaker_cue, self._live(), encode(text, "the cue"))
 
     @property
     def output(self):
         """What speaks now, a SpeechOutput."""
         output = ctypes.c_int32()
-        _call(_library.hostkit.halmoret_speaker_output, self._live(), ctypes.byref(output))
+        _settings.call(_library.hostkit.halmoret_speaker_output, self._live(), ctypes.byref(output))
         return SpeechOutput(output.value)
 
     def close(self):
