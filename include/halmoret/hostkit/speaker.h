@@ -42,11 +42,11 @@ struct SpeechSettings {
   /// The language of the text (the keyboard's sentences are Greek): the
   /// service picks the user's voice for it; espeak-ng's voice for sentences.
   std::string language = "el";
-  /// espeak-ng's voice (-v), rate (-s, words a minute) and volume (-a, 0 to
-  /// 200) for cues; under the service, cues take the user's own.
+  /// espeak-ng's voice (-v) for cues; under the service, cues take the
+  /// user's own voice, rate and volume.
   std::string cueVoice = "el";
-  int cueRate = 220;
-  int cueVolume = 60;
+  int cueRate = 220;   ///< espeak-ng's words a minute (-s) for cues, 80 to 450
+  int cueVolume = 60;  ///< espeak-ng's volume (-a) for cues, 0 to 200
   /// The longest espeak-ng may take over one sentence or cue; then it is stopped.
   std::chrono::milliseconds perSentence{20000};
   /// The longest the speech service may take to take one sentence or cue
@@ -58,6 +58,7 @@ struct SpeechSettings {
   bool useService = true;
 };
 
+/// Speaks sentences and cues, as the file's comment says; one a host.
 class HALMORET_HOSTKIT_EXPORT Speaker {
  public:
   /// Told once per kind of trouble: speech that turns out not to work here

@@ -54,6 +54,8 @@ typedef struct halmoret_speech_settings {
 /** Told once per kind of trouble, `problem` a UTF-8 sentence for the user. */
 typedef void (*halmoret_speech_report)(void* context, const char* problem);
 
+/** A speaker, opened by halmoret_speaker_open and owned by the caller until
+ * halmoret_speaker_close. */
 typedef struct halmoret_speaker halmoret_speaker;
 
 /** Fills *settings with the defaults, its `size` kept. Returns 0, or 5 for a
