@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <deque>
 #include <optional>
+#include <vector>
 
 #include <halmoret/automation/error.h>
 #include "hostkit/speech/espeak_voice_p.h"
@@ -41,7 +42,9 @@ struct Speaker::Impl {
   SpeechSettings settings;
   SpeechOutput output = SpeechOutput::None;
   std::unique_ptr<speech::Voice> voice;
-  std::unique_ptr<speech::Voice> retired;  // broken inside its own call: ended from the event loop
+  // Voices that broke inside their own calls, ended from the event loop:
+  // espeak-ng may fail to start inside the service voice's last call.
+  std::vector<std::unique_ptr<speech::Voice>> retired;
   std::deque<std::string> queue;
   std::optional<std::string> pendingCue;
   std::optional<Utterance> saying;  // handed to the service and not yet taken
@@ -66,8 +69,8 @@ struct Speaker::Impl {
   }
 
   void broken(const std::string& problem) {
-    retired = std::move(voice);
-    QTimer::singleShot(0, &context, [this] { retired.reset(); });
+    retired.push_back(std::move(voice));
+    QTimer::singleShot(0, &context, [this] { retired.clear(); });
     if (output == SpeechOutput::Connecting || output == SpeechOutput::Service) {
       // What the service did not take is said again, by espeak-ng.
       if (saying && saying->cue && !pendingCue) pendingCue = saying->text;
@@ -113,7 +116,7 @@ Speaker::Speaker(Reporter report, SpeechSettings settings) : impl_(std::make_uni
 
 Speaker::~Speaker() {
   impl_->voice.reset();
-  impl_->retired.reset();
+  impl_->retired.clear();
 }
 
 void Speaker::speak(const std::string& sentence) {

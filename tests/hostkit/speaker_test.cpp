@@ -158,6 +158,28 @@ TEST_F(SpeakerTest, AServiceThatHangsFloodsOrAnswersGarbageIsLeftForEspeakAndSai
   }
 }
 
+// The service stops answering and espeak-ng then fails to start, inside
+// the service voice's own last call: both are said, in order, and nothing
+// speaks from then on.
+TEST_F(SpeakerTest, AServiceThatHangsWithAnEspeakThatCannotStartEndsInSilenceSaidTwice) {
+  SpeechPath path;
+  const std::filesystem::path espeak = path.dir() / "espeak-ng";
+  std::ofstream(espeak) << "#!/nonexistent/interpreter\n";
+  std::filesystem::permissions(espeak, std::filesystem::perms::owner_all);
+  testing::FakeSpeechService service(path.dir(), testing::FakeSpeechService::Behaviour::AnswersThenHangs);
+  Speaker speaker(reporter(), {.serviceAnswer = 300ms});
+  speaker.speak("ένα");
+  runUntil([&] { return speaker.output() == SpeechOutput::None; });
+  forms::runEventLoop(100);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0], "the speech service did not answer within 300 ms; espeak-ng speaks instead");
+  EXPECT_TRUE(reports[1].starts_with("cannot start espeak-ng") || reports[1].starts_with("espeak-ng "))
+      << reports[1];
+  speaker.speak("δύο");  // nothing to speak with: no more reports
+  forms::runEventLoop(100);
+  EXPECT_EQ(reports.size(), 2u);
+}
+
 // espeak-ng alone, as where no service runs.
 const SpeechSettings EspeakOnly{.useService = false};
 
