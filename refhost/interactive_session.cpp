@@ -10,7 +10,6 @@
 #include "refhost/host_window.h"
 #include "refhost/host_words.h"
 #include "refhost/settings_file.h"
-#include "refhost/speech.h"
 
 namespace halmoret::refhost {
 
@@ -25,9 +24,9 @@ constexpr double SpeedStep = 1.25;
 
 }  // namespace
 
-// The kit's session with the host's window, its recording components and
-// its speaker: every line of the session is shown on the window, failures
-// also on standard output, the device's on standard error.
+// The kit's session with the host's window and its recording components:
+// every line of the session is shown on the window, failures also on
+// standard output, the device's and the speech's on standard error.
 struct InteractiveSession::Impl {
   Impl(const Options& options, Clock clock);
   void say(SessionLine kind, const std::string& line);
@@ -35,7 +34,6 @@ struct InteractiveSession::Impl {
 
   HostWindow window;
   HostSession session;
-  std::unique_ptr<Speaker> speaker;
   std::unique_ptr<hostkit::Session> kit;
   std::string settingsFile;
 };
@@ -57,16 +55,6 @@ InteractiveSession::Impl::Impl(const Options& options, Clock clock)
     if (call.method == "Communicate" && !call.stringArgs.empty()) kit->sentenceSent(call.stringArgs[0]);
     if (call.method == "VKRemoveMe") kit->keyboardClosed();
   });
-  if (options.speak || options.speakItems) {
-    speaker = std::make_unique<Speaker>(
-        [this](const std::string& problem) {
-          std::cerr << "halmoret-host: " << problem << std::endl;
-          window.add(problem);
-        },
-        Speaker::Limits{}, Speaker::CueVoice{options.cueVoice, options.cueRate, options.cueVolume});
-    kit->setVoice({.speak = [this](const std::string& s) { speaker->speak(s); },
-                   .cue = [this](const std::string& s) { speaker->cue(s); }});
-  }
   window.onKey([this](int key) {
     if (key == Qt::Key_Plus || key == Qt::Key_Equal) changeSpeed(1 / SpeedStep);
     if (key == Qt::Key_Minus) changeSpeed(SpeedStep);
@@ -77,7 +65,7 @@ InteractiveSession::Impl::Impl(const Options& options, Clock clock)
 
 void InteractiveSession::Impl::say(SessionLine kind, const std::string& line) {
   if (kind == SessionLine::Failure) std::cout << line << std::endl;
-  if (kind == SessionLine::Device) std::cerr << "halmoret-host: " << line << std::endl;
+  if (kind == SessionLine::Device || kind == SessionLine::Speech) std::cerr << "halmoret-host: " << line << std::endl;
   window.add(line);
 }
 

@@ -7,7 +7,8 @@ interface:
         keyboard.SetColor(0xFFFFFF, 0x0000FF, 0)
 
 The host kit's Scanner steps the highlight on the host's own clock;
-keyboard.press() delivers its selection.
+keyboard.press() delivers its selection; Speaker speaks the sentences and
+cues through the desktop's speech service, or espeak-ng.
 
 Values are int (32-bit, narrowed by the runtime where a member takes 16
 bits), bool, str, Object and None; halmoret.Ref(value, type) passes one by
@@ -29,6 +30,7 @@ from ._object import Object, Ref, VarType, create_object
 from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, Scanner, ScanStep, SwitchRole
 from ._session import Session, SessionLine
 from ._settings import Setting, Settings, settings_path, settings_table
+from ._speech import Speaker, SpeechOutput
 from ._switches import Axis, DeviceSwitch, FoundSwitch, find_pressed_switch, key_code
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
@@ -36,7 +38,8 @@ EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "Setting", "Settings", "VarType", "create_object",
            "run_event_loop", "settings_path", "settings_table", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
            "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "Scanner", "ScanStep", "SwitchRole",
-           "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code", "Session", "SessionLine"]
+           "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code", "Session", "SessionLine",
+           "Speaker", "SpeechOutput"]
 
 
 @_atexit.register

@@ -23,6 +23,7 @@ class SessionLine(enum.IntEnum):
     STATUS = 0  # what the scanning did
     FAILURE = 1  # a call to the keyboard that failed
     DEVICE = 2  # the switch device: missing, gone, back
+    SPEECH = 3  # speech that cannot work, a service that stopped answering, a full queue
 
 
 _LineCallback = ctypes.CFUNCTYPE(None, ctypes.c_void_p, ctypes.c_int32, ctypes.c_char_p)
@@ -36,7 +37,7 @@ class _ConfigC(ctypes.Structure):
 
 _kit = _library.hostkit
 _handle = ctypes.c_void_p
-_declare = _library._declare
+_declare = _library.declare
 _declare(_kit, "halmoret_session_open", ctypes.c_int32, ctypes.POINTER(_ConfigC), ctypes.POINTER(_handle))
 _declare(_kit, "halmoret_session_close", None, _handle)
 _declare(_kit, "halmoret_session_set_keyboard", ctypes.c_int32, _handle, ctypes.c_void_p)

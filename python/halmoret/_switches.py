@@ -44,7 +44,7 @@ class _FoundC(ctypes.Structure):
 
 _kit = _library.hostkit
 _handle = ctypes.c_void_p
-_declare = _library._declare
+_declare = _library.declare
 _declare(_kit, "halmoret_device_switch_config_default", ctypes.c_int32, ctypes.POINTER(_ConfigC))
 _declare(_kit, "halmoret_device_switch_open", ctypes.c_int32, ctypes.POINTER(_ConfigC), ctypes.POINTER(_handle))
 _declare(_kit, "halmoret_device_switch_close", None, _handle)

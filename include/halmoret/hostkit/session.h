@@ -3,7 +3,7 @@
 /// A switch user's session for any host: one keyboard scanned by the
 /// kit's Scanner on the application's event loop, the user's switch (Space
 /// or Enter on the keyboard, or a device switch from the settings), the
-/// sentences and cues spoken, and a long hold that brings a closed keyboard
+/// sentences and cues spoken (hostkit/speaker.h), and a long hold that brings a closed keyboard
 /// back.
 ///
 ///   hostkit::Settings settings;
@@ -33,9 +33,10 @@ enum class SessionLine {
   Status,   ///< what the scanning did: "scanning again", "interval 900 ms"
   Failure,  ///< a call to the keyboard that failed: "scan step failed: ..."
   Device,   ///< the switch device: missing, gone, back
+  Speech,   ///< speech that cannot work, a service that stopped answering, a full queue
 };
 
-/// What speaks for a session; an empty member says nothing.
+/// What speaks for a session instead of the kit's Speaker; an empty member says nothing.
 struct SessionVoice {
   std::function<void(const std::string& sentence)> speak = {};  ///< a sentence, spoken in order
   std::function<void(const std::string& text)> cue = {};        ///< a key's caption, replacing a cue not yet spoken
@@ -73,7 +74,9 @@ class HALMORET_HOSTKIT_EXPORT Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  /// Who speaks the sentences ("speak") and the cues ("speak-items").
+  /// Who speaks the sentences ("speak") and the cues ("speak-items"): by
+  /// default, with either setting on, the kit's Speaker (hostkit/speaker.h)
+  /// with the settings' cue voice; `voice` replaces it.
   void setVoice(SessionVoice voice);
   /// The keyboard, created by keyboardProgId(): colours it, starts scanning
   /// (or in Activate mode gives it the focus). Once only: error 5 again.

@@ -39,7 +39,8 @@ extern "C" {
 enum {
   HALMORET_SESSION_STATUS = 0,  /**< what the scanning did */
   HALMORET_SESSION_FAILURE = 1, /**< a call to the keyboard that failed */
-  HALMORET_SESSION_DEVICE = 2   /**< the switch device: missing, gone, back */
+  HALMORET_SESSION_DEVICE = 2,  /**< the switch device: missing, gone, back */
+  HALMORET_SESSION_SPEECH = 3   /**< speech that cannot work, a service that stopped answering, a full queue */
 };
 
 /** A line for the user, of a HALMORET_SESSION_ kind. */

@@ -17,6 +17,7 @@
 #include <halmoret/hostkit/event_clock.h>
 #include <halmoret/hostkit/host_kit.h>
 #include <halmoret/hostkit/selection.h>
+#include <halmoret/hostkit/speaker.h>
 #include "hostkit/session/keyboard_calls_p.h"
 #include "hostkit/session/key_switch_filter_p.h"
 #include "hostkit/session/x11_server_time_p.h"
@@ -63,6 +64,13 @@ struct HALMORET_HOSTKIT_NO_EXPORT Session::Impl {
         clock(this->options.clock ? this->options.clock : steadyClock()),
         scanner(settings.scan),
         device(this->options.device ? *this->options.device : deviceFromSettings(settings)) {
+    if (settings.speak || settings.speakItems) {
+      speaker = std::make_unique<Speaker>(
+          [this](const std::string& problem) { line(SessionLine::Speech, problem); },
+          SpeechSettings{.cueVoice = settings.cueVoice, .cueRate = settings.cueRate, .cueVolume = settings.cueVolume});
+      voice = {.speak = [this](const std::string& s) { speaker->speak(s); },
+               .cue = [this](const std::string& s) { speaker->cue(s); }};
+    }
     if (this->options.components)
       kit = std::make_unique<HostKit>(Callbacks{
           .VKRemoveMe = [this](const std::string&) { keyboardClosed(); },
@@ -94,6 +102,7 @@ struct HALMORET_HOSTKIT_NO_EXPORT Session::Impl {
   std::function<Millis()> clock;
   Scanner scanner;
   DeviceSwitchConfig device;
+  std::unique_ptr<Speaker> speaker;  // the kit's, unless the host gave a voice
   SessionVoice voice;
   std::unique_ptr<HostKit> kit;
   std::unique_ptr<KeyboardCalls> keyboard;
@@ -227,9 +236,13 @@ Session::~Session() {
   impl_->deviceSwitch.reset();
   impl_->filter.reset();
   impl_->keyboard.reset();
+  impl_->speaker.reset();
 }
 
-void Session::setVoice(SessionVoice voice) { impl_->voice = std::move(voice); }
+void Session::setVoice(SessionVoice voice) {
+  impl_->voice = std::move(voice);
+  impl_->speaker.reset();
+}
 
 void Session::setKeyboard(ObjectPtr keyboard) {
   if (!keyboard) throw Error(errc::InvalidCall, "Session::setKeyboard: no keyboard");
