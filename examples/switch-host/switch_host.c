@@ -1,7 +1,7 @@
 /* A switch-access host in C: the user's settings, their switch device
  * (switch-host-c /dev/input/by-id/usb-...; without one Space or Enter), a
  * keyboard scanned by the kit's session, each sentence the user writes
- * shown. The keyboard module must be registered first
+ * shown and spoken. The keyboard module must be registered first
  * (halmoret-register <prefix>/lib/.../libhalmoret.so). */
 #include <stdio.h>
 
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
   halmoret_settings_load(settings, NULL, &problems); /* the user's file */
   for (int32_t i = 0; i < problems; ++i) fprintf(stderr, "%s\n", halmoret_settings_problem(settings, i));
   if (argc > 1 && halmoret_settings_set(settings, "switch-device", argv[1])) return failed("switch-device");
+  halmoret_settings_set(settings, "speak", "on"); /* the speech service, else espeak-ng */
 
   halmoret_session_config config = {.size = sizeof config, .settings = settings, .on_line = line, .on_sentence = said};
   if (halmoret_session_open(&config, &session)) return failed("session");

@@ -1,7 +1,7 @@
 // A switch-access host in C++: the user's settings, their switch device
 // (switch-host-cpp /dev/input/by-id/usb-...; without one Space or Enter),
 // a keyboard scanned by the kit's session, each sentence the user writes
-// shown. The keyboard module must be registered first
+// shown and spoken. The keyboard module must be registered first
 // (halmoret-register <prefix>/lib/.../libhalmoret.so).
 #include <iostream>
 #include <string>
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   for (const std::string& problem : hostkit::loadSettings(hostkit::settingsPath(), settings))
     std::cerr << problem << "\n";
   if (argc > 1) hostkit::setSetting(settings, "switch-device", argv[1]);
+  settings.speak = true;  // through the desktop's speech service, else espeak-ng
 
   hostkit::Session session(settings, {
       .report = [](hostkit::SessionLine, const std::string& line) { std::cerr << line << "\n"; },

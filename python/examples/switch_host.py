@@ -1,7 +1,7 @@
 # A switch-access host in Python: the user's settings, their switch device
 # (python3 switch_host.py /dev/input/by-id/usb-...; without one Space or
 # Enter), a keyboard scanned by the kit's session, each sentence the user
-# writes shown. The keyboard module must be registered first
+# writes shown and spoken. The keyboard module must be registered first
 # (halmoret-register .../libhalmoret.so).
 import sys
 
@@ -12,6 +12,7 @@ for problem in settings.load():
     print(problem, file=sys.stderr)
 if len(sys.argv) > 1:
     settings["switch-device"] = sys.argv[1]
+settings["speak"] = True  # through the desktop's speech service, else espeak-ng
 
 with halmoret.Application(), halmoret.Session(
         settings,

@@ -1,7 +1,9 @@
 """Runs a switch host example the way its user would: the keyboard module
 registered, the user's settings file, their switch device given on the
 command line (a pipe of input_event records here), a press of the switch while key One is
-highlighted, and the sentence it writes read from the host's output.
+highlighted, and the sentence it writes read from the host's output and
+heard spoken (no speech service: an espeak-ng of the test's that notes
+what it is given).
 
     python3 run_switch_host.py REGISTER MODULE HOST...   (the device's path is added last)
 """
@@ -42,6 +44,14 @@ def read_until(host, prefix, output, seconds):
             output += chunk.decode("utf-8", "replace")
 
 
+def spoken_text(path):
+    try:
+        with open(path, encoding="utf-8") as said:
+            return said.read().split("\n")
+    except FileNotFoundError:
+        return []
+
+
 def main(register, module, *host_command):
     registered = subprocess.run([register, module], capture_output=True, text=True)
     if registered.returncode != 0:
@@ -54,8 +64,15 @@ def main(register, module, *host_command):
         with open(os.path.join(folder, "halmoret", "host.json"), "w") as settings:
             # Key One stays highlighted long enough for the press to land on it.
             json.dump({"interval": 5000}, settings)
+        programs = os.path.join(folder, "bin")
+        os.makedirs(programs)
+        spoken = os.path.join(folder, "spoken")
+        with open(os.path.join(programs, "espeak-ng"), "w") as espeak:
+            espeak.write(f'#!/bin/sh\nfor a in "$@"; do printf "%s\\n" "$a"; done >>"{spoken}"\n')
+        os.chmod(os.path.join(programs, "espeak-ng"), 0o700)
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env.update(QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=folder)
+        env.update(QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=folder, PATH=f"{programs}:/usr/bin:/bin",
+                   SPEECHD_ADDRESS=f"unix_socket:{os.path.join(folder, 'no-service')}")
         host = subprocess.Popen([*host_command, fifo], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)
         try:
             _, output = read_until(host, "scanning:", "", 30)
@@ -65,6 +82,12 @@ def main(register, module, *host_command):
             line, output = read_until(host, "sentence:", output, 30)
             if line != f"sentence: {SENTENCE}":
                 fail(f"the host wrote {line!r}, not key One's sentence", output)
+            deadline = time.monotonic() + 30
+            while SENTENCE not in spoken_text(spoken):
+                if time.monotonic() > deadline:
+                    fail(f"key One's sentence was not spoken within 30 s; espeak-ng got {spoken_text(spoken)}",
+                         output)
+                time.sleep(0.05)
         finally:
             host.kill()
             host.wait(timeout=30)
