@@ -134,3 +134,7 @@ class Session:
 
     def __exit__(self, *exception):
         self.close()
+
+    def __del__(self):
+        if getattr(self, "_handle", None) is not None:
+            self.close()
