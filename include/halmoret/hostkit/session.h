@@ -3,8 +3,8 @@
 /// A switch user's session for any host: one keyboard scanned by the
 /// kit's Scanner on the application's event loop, the user's switch (Space
 /// or Enter on the keyboard, or a device switch from the settings), the
-/// sentences and cues spoken (hostkit/speaker.h), and a long hold that brings a closed keyboard
-/// back.
+/// sentences and cues spoken (hostkit/speaker.h), and a long hold that
+/// brings a closed keyboard back.
 ///
 ///   hostkit::Settings settings;
 ///   hostkit::loadSettings(hostkit::settingsPath(), settings);
