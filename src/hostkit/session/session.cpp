@@ -18,6 +18,7 @@
 #include <halmoret/hostkit/host_kit.h>
 #include <halmoret/hostkit/selection.h>
 #include <halmoret/hostkit/speaker.h>
+#include "automation/nested_calls_p.h"
 #include "hostkit/session/keyboard_calls_p.h"
 #include "hostkit/session/key_switch_filter_p.h"
 #include "hostkit/session/x11_server_time_p.h"
@@ -261,7 +262,13 @@ Object& Session::keyboard() {
   return impl_->keyboard->object();
 }
 
-int Session::run() { return QCoreApplication::exec(); }
+int Session::run() {
+  if (!QCoreApplication::instance()) throw Error(errc::InvalidCall, "Session::run: no application is open");
+  // As forms::Application::exec: an application closed inside the loop
+  // goes once the loop has returned.
+  const NestedCall nested;
+  return QCoreApplication::exec();
+}
 void Session::quit(int code) { QCoreApplication::exit(code); }
 void Session::sentenceSent(const std::string& sentence) { impl_->sentenceSent(sentence); }
 void Session::keyboardClosed() { impl_->keyboardClosed(); }
