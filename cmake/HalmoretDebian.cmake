@@ -91,8 +91,9 @@ halmoret_debian_package(forms libhalmoret-forms${PROJECT_VERSION_MAJOR} LIBRARY 
   SUMMARY "window kit of the Halmoret on-screen keyboard"
   DESCRIPTION "${library_description}\nThis package holds the window kit on Qt 6 Widgets that the keyboard\nwindow is made of, with the application and event loop a host\nwithout Qt of its own runs.")
 halmoret_debian_package(hostkit libhalmoret-hostkit${PROJECT_VERSION_MAJOR} LIBRARY SECTION libs DEPENDS automation forms
+  RECOMMENDS espeak-ng
   SUMMARY "host kit of the Halmoret on-screen keyboard"
-  DESCRIPTION "${library_description}\nThis package holds the host kit: ready host components that call a\nhost's own callbacks, from C++ or C.")
+  DESCRIPTION "${library_description}\nThis package holds the host kit: ready host components that call a\nhost's own callbacks, the switch scanner, the selection delivered to a\nkeyboard, and speech through the desktop's speech service or espeak-ng,\nfrom C++ or C.")
 halmoret_debian_package(keyboard halmoret-keyboard SECTION libs DEPENDS automation forms
   SUMMARY "Halmoret on-screen keyboard module"
   DESCRIPTION "${library_description}\nThis package holds the keyboard module libhalmoret.so, the plug-in\nthat a host creates its keyboards from, with its registration, which\nmakes its classes available to every user of the machine.")

@@ -37,6 +37,9 @@ foreach(pc halmoret halmoret-forms)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${HALMORET_INSTALL_PKGCONFIGDIR} COMPONENT dev)
 endforeach()
 
+# The example hosts, with the development package's documentation.
+install(DIRECTORY examples/ DESTINATION ${HALMORET_INSTALL_DOCROOT}/libhalmoret-dev/examples COMPONENT dev)
+
 # The README with what it links to and names, laid out as in the tree so
 # that its paths lead there: its picture and docs/, and the examples.
 install(FILES README.md DESTINATION ${HALMORET_INSTALL_DOCDIR} COMPONENT tools)

@@ -1,7 +1,6 @@
 #pragma once
-// The host kit's device switch on Qt's event loop: its descriptor watched by
-// a socket notifier, its checks on a timer, and a device that floods read a
-// batch at a time so that the window keeps answering between batches.
+// The host kit's device switch on the event loop (hostkit/device_switch_loop.h)
+// with the host's errors: a bad configuration is a HostError.
 
 #include <cstdint>
 #include <functional>

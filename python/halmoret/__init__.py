@@ -7,7 +7,8 @@ interface:
         keyboard.SetColor(0xFFFFFF, 0x0000FF, 0)
 
 The host kit's Scanner steps the highlight on the host's own clock;
-keyboard.press() delivers its selection.
+keyboard.press() delivers its selection; Speaker speaks the sentences and
+cues through the desktop's speech service, or espeak-ng.
 
 Values are int (32-bit, narrowed by the runtime where a member takes 16
 bits), bool, str, Object and None; halmoret.Ref(value, type) passes one by
@@ -27,8 +28,10 @@ from ._error import Error
 from ._hostkit import HostKit
 from ._object import Object, Ref, VarType, create_object
 from ._scanner import RestartAt, ScanEvent, ScanMode, ScanOutput, ScanPattern, Scanner, ScanStep, SwitchRole
+from ._session import Session, SessionLine
 from ._settings import Setting, Settings, settings_path, settings_table
 from ._scanlog import summarize_scan_log
+from ._speech import Speaker, SpeechOutput
 from ._switches import Axis, DeviceSwitch, FoundSwitch, find_pressed_switch, key_code
 
 EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
@@ -36,7 +39,8 @@ EMPTY, I2, I4, BOOL, STRING, OBJECT = VarType
 __all__ = ["Application", "Error", "HostKit", "Object", "Ref", "Setting", "Settings", "VarType", "create_object",
            "run_event_loop", "settings_path", "settings_table", "summarize_scan_log", "EMPTY", "I2", "I4", "BOOL", "STRING", "OBJECT",
            "RestartAt", "ScanEvent", "ScanMode", "ScanOutput", "ScanPattern", "Scanner", "ScanStep", "SwitchRole",
-           "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code"]
+           "Axis", "DeviceSwitch", "FoundSwitch", "find_pressed_switch", "key_code", "Session", "SessionLine",
+           "Speaker", "SpeechOutput"]
 
 
 @_atexit.register

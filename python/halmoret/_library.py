@@ -75,7 +75,7 @@ def _load(soname, folders):
                           f"nor on the loader's path ({error})") from None
 
 
-def _declare(library, name, result, *arguments):
+def declare(library, name, result, *arguments):
     function = getattr(library, name)
     function.restype = result
     function.argtypes = arguments
@@ -117,29 +117,29 @@ folders = search_folders()
 automation = _load("libhalmoret_automation.so.2", folders)
 forms = _load("libhalmoret_forms.so.2", folders)
 hostkit = _load("libhalmoret_hostkit.so.2", folders)
-_declare(automation, "halmoret_version", ctypes.c_int32)
+declare(automation, "halmoret_version", ctypes.c_int32)
 check_version(_config.VERSION, c_library_version(), loaded_path(automation.halmoret_release))
 
 _object = ctypes.c_void_p
-_declare(automation, "halmoret_create_object", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(_object))
-_declare(automation, "halmoret_invoke", ctypes.c_int32, _object, ctypes.c_char_p, ctypes.c_char_p,
+declare(automation, "halmoret_create_object", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(_object))
+declare(automation, "halmoret_invoke", ctypes.c_int32, _object, ctypes.c_char_p, ctypes.c_char_p,
          ctypes.POINTER(Arg), ctypes.c_size_t, ctypes.POINTER(Variant))
-_declare(automation, "halmoret_add_ref", _object, _object)
-_declare(automation, "halmoret_release", None, _object)
-_declare(automation, "halmoret_variant_string", Variant, ctypes.c_char_p)
-_declare(automation, "halmoret_variant_clear", None, ctypes.POINTER(Variant))
-_declare(automation, "halmoret_error_number", ctypes.c_int32)
-_declare(automation, "halmoret_error_text", ctypes.c_char_p)
-_declare(automation, "halmoret_error_description", ctypes.c_char_p, ctypes.c_int32)
-_declare(hostkit, "halmoret_host_kit_open", ctypes.c_int32, ctypes.POINTER(HostCallbacks), ctypes.POINTER(_object))
-_declare(hostkit, "halmoret_host_kit_close", None, _object)
-_declare(hostkit, "halmoret_press_highlighted_key", ctypes.c_int32, _object)
-_declare(hostkit, "halmoret_highlighted_key_caption", ctypes.c_int32, _object, ctypes.c_char_p, ctypes.c_size_t,
+declare(automation, "halmoret_add_ref", _object, _object)
+declare(automation, "halmoret_release", None, _object)
+declare(automation, "halmoret_variant_string", Variant, ctypes.c_char_p)
+declare(automation, "halmoret_variant_clear", None, ctypes.POINTER(Variant))
+declare(automation, "halmoret_error_number", ctypes.c_int32)
+declare(automation, "halmoret_error_text", ctypes.c_char_p)
+declare(automation, "halmoret_error_description", ctypes.c_char_p, ctypes.c_int32)
+declare(hostkit, "halmoret_host_kit_open", ctypes.c_int32, ctypes.POINTER(HostCallbacks), ctypes.POINTER(_object))
+declare(hostkit, "halmoret_host_kit_close", None, _object)
+declare(hostkit, "halmoret_press_highlighted_key", ctypes.c_int32, _object)
+declare(hostkit, "halmoret_highlighted_key_caption", ctypes.c_int32, _object, ctypes.c_char_p, ctypes.c_size_t,
          ctypes.POINTER(ctypes.c_size_t))
-_declare(hostkit, "halmoret_scan_log_summarize", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(Variant))
-_declare(forms, "halmoret_application_open", ctypes.c_int32, ctypes.POINTER(ctypes.c_int),
+declare(hostkit, "halmoret_scan_log_summarize", ctypes.c_int32, ctypes.c_char_p, ctypes.POINTER(Variant))
+declare(forms, "halmoret_application_open", ctypes.c_int32, ctypes.POINTER(ctypes.c_int),
          ctypes.POINTER(ctypes.c_char_p))
-_declare(forms, "halmoret_application_close", None)
-_declare(forms, "halmoret_run_event_loop", ctypes.c_int32, ctypes.c_int)
+declare(forms, "halmoret_application_close", None)
+declare(forms, "halmoret_run_event_loop", ctypes.c_int32, ctypes.c_int)
 PostedFunction = ctypes.CFUNCTYPE(None, ctypes.c_void_p)
-_declare(forms, "halmoret_application_post", ctypes.c_int32, PostedFunction, ctypes.c_void_p)
+declare(forms, "halmoret_application_post", ctypes.c_int32, PostedFunction, ctypes.c_void_p)

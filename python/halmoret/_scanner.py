@@ -17,8 +17,8 @@ import collections
 import ctypes
 import enum
 
-from . import _library
-from ._error import INVALID_CALL, OBJECT_NOT_SET, OVERFLOW, Error, finish, last_error
+from . import _c_settings as _settings, _library
+from ._error import OBJECT_NOT_SET, Error
 
 
 class ScanMode(enum.IntEnum):
@@ -89,8 +89,7 @@ SETTINGS = (
 )
 
 
-class _Settings(ctypes.Structure):
-    _fields_ = [("size", ctypes.c_uint32)] + [(name, c_type) for name, c_type, _ in SETTINGS]
+_Settings = _settings.structure(SETTINGS)
 
 
 class _Output(ctypes.Structure):
@@ -99,9 +98,7 @@ class _Output(ctypes.Structure):
 
 
 def _declare(name, *arguments):
-    function = getattr(_library.hostkit, name)
-    function.restype = ctypes.c_int32
-    function.argtypes = arguments
+    _library.declare(_library.hostkit, name, ctypes.c_int32, *arguments)
 
 
 _scanner = ctypes.c_void_p
@@ -118,27 +115,9 @@ _declare("halmoret_scanner_next_call", _scanner, ctypes.POINTER(ctypes.c_int64))
 _declare("halmoret_scanner_set_interval", _scanner, ctypes.c_int64)
 
 
-def _call(function, *arguments):
-    finish(last_error(function(*arguments)))
-
-
 def default_settings():
     """Every setting with the C library's default, by keyword."""
-    settings = _Settings(size=ctypes.sizeof(_Settings))
-    _call(_library.hostkit.halmoret_scan_settings_default, ctypes.byref(settings))
-    return {name: kind(getattr(settings, name)) for name, _, kind in SETTINGS}
-
-
-def _integer(name, value, c_type=ctypes.c_int64):
-    """`value` checked to be an int that `c_type` holds: ctypes would cut
-    one too large down to its low bits, a setting then other than given."""
-    if isinstance(value, bool) or not isinstance(value, int):
-        raise Error(INVALID_CALL, f"Invalid procedure call or argument: {name} is a {type(value).__name__}, "
-                                  "not an int")
-    bits = 8 * ctypes.sizeof(c_type)
-    if not -(1 << (bits - 1)) <= value < (1 << (bits - 1)):
-        raise Error(OVERFLOW, f"Overflow: {name} is {value}, beyond {bits} bits")
-    return value
+    return _settings.defaults(SETTINGS, _Settings, _library.hostkit.halmoret_scan_settings_default)
 
 
 class Scanner:
@@ -151,16 +130,11 @@ class Scanner:
     when collected; calls after close() raise halmoret.Error 91."""
 
     def __init__(self, **settings):
-        unknown = set(settings) - {name for name, _, _ in SETTINGS}
-        if unknown:
-            raise TypeError(f"Scanner has no setting {', '.join(sorted(unknown))}")
         self._handle = None
         self._settings = {**default_settings(), **settings}
-        c_settings = _Settings(size=ctypes.sizeof(_Settings))
-        for name, c_type, _ in SETTINGS:
-            setattr(c_settings, name, _integer(name, self._settings[name], c_type))
+        c_settings = _settings.filled("Scanner", SETTINGS, _Settings, self._settings)
         handle = _scanner()
-        _call(_library.hostkit.halmoret_scanner_open, ctypes.byref(c_settings), ctypes.byref(handle))
+        _settings.call(_library.hostkit.halmoret_scanner_open, ctypes.byref(c_settings), ctypes.byref(handle))
         self._handle = handle.value
 
     @property
@@ -175,18 +149,18 @@ class Scanner:
 
     def _answer(self, function, *arguments):
         out = _Output()
-        _call(function, self._live(), *arguments, ctypes.byref(out))
+        _settings.call(function, self._live(), *arguments, ctypes.byref(out))
         show = ScanStep(out.show_id, out.show_type) if out.show else None
         select = ScanStep(out.select_id, out.select_type) if out.select else None
         return ScanOutput(show, select, ScanEvent(out.event))
 
     def start(self, now_ms):
         """Starts scanning from the first item, shown at once."""
-        return self._answer(_library.hostkit.halmoret_scanner_start, _integer("now_ms", now_ms))
+        return self._answer(_library.hostkit.halmoret_scanner_start, _settings.integer("now_ms", now_ms))
 
     def advance(self, now_ms):
         """Time passed: the step that is due, if any, or a held press that now counts."""
-        return self._answer(_library.hostkit.halmoret_scanner_advance, _integer("now_ms", now_ms))
+        return self._answer(_library.hostkit.halmoret_scanner_advance, _settings.integer("now_ms", now_ms))
 
     def switch_down(self, at_ms, now_ms, role=SwitchRole.SELECT):
         """The switch went down at at_ms (the event's own time); now_ms is the time of the call."""
@@ -197,22 +171,23 @@ class Scanner:
         return self._switch(role, 0, at_ms, now_ms)
 
     def _switch(self, role, down, at_ms, now_ms):
-        return self._answer(_library.hostkit.halmoret_scanner_switch, _integer("role", role, ctypes.c_int32), down,
-                            _integer("at_ms", at_ms), _integer("now_ms", now_ms))
+        return self._answer(_library.hostkit.halmoret_scanner_switch, _settings.integer("role", role, ctypes.c_int32), down,
+                            _settings.integer("at_ms", at_ms), _settings.integer("now_ms", now_ms))
 
     def stop(self):
         """Stops scanning until start(): presses do nothing, no call is wanted."""
-        _call(_library.hostkit.halmoret_scanner_stop, self._live())
+        _settings.call(_library.hostkit.halmoret_scanner_stop, self._live())
 
     def next_call(self):
         """When advance() wants to be called, in ms, or None for never."""
         at = ctypes.c_int64()
-        _call(_library.hostkit.halmoret_scanner_next_call, self._live(), ctypes.byref(at))
+        _settings.call(_library.hostkit.halmoret_scanner_next_call, self._live(), ctypes.byref(at))
         return None if at.value < 0 else at.value
 
     def set_interval(self, interval_ms):
         """A new speed during use; halmoret.Error 5 out of range."""
-        _call(_library.hostkit.halmoret_scanner_set_interval, self._live(), _integer("interval_ms", interval_ms))
+        _settings.call(_library.hostkit.halmoret_scanner_set_interval, self._live(),
+                       _settings.integer("interval_ms", interval_ms))
         self._settings["interval_ms"] = interval_ms
 
     def close(self):

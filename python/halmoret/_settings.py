@@ -38,18 +38,18 @@ class _SettingInfo(ctypes.Structure):
 
 _handle = ctypes.c_void_p
 _kit = _library.hostkit
-_library._declare(_kit, "halmoret_setting_count", ctypes.c_int32)
-_library._declare(_kit, "halmoret_setting_describe", ctypes.c_int32, ctypes.c_int32, ctypes.POINTER(_SettingInfo))
-_library._declare(_kit, "halmoret_settings_open", ctypes.c_int32, ctypes.POINTER(_handle))
-_library._declare(_kit, "halmoret_settings_close", None, _handle)
-_library._declare(_kit, "halmoret_settings_set", ctypes.c_int32, _handle, ctypes.c_char_p, ctypes.c_char_p)
-_library._declare(_kit, "halmoret_settings_get", ctypes.c_int32, _handle, ctypes.c_char_p,
+_library.declare(_kit, "halmoret_setting_count", ctypes.c_int32)
+_library.declare(_kit, "halmoret_setting_describe", ctypes.c_int32, ctypes.c_int32, ctypes.POINTER(_SettingInfo))
+_library.declare(_kit, "halmoret_settings_open", ctypes.c_int32, ctypes.POINTER(_handle))
+_library.declare(_kit, "halmoret_settings_close", None, _handle)
+_library.declare(_kit, "halmoret_settings_set", ctypes.c_int32, _handle, ctypes.c_char_p, ctypes.c_char_p)
+_library.declare(_kit, "halmoret_settings_get", ctypes.c_int32, _handle, ctypes.c_char_p,
                   ctypes.POINTER(_library.Variant))
-_library._declare(_kit, "halmoret_settings_path", ctypes.c_int32, ctypes.POINTER(_library.Variant))
-_library._declare(_kit, "halmoret_settings_load", ctypes.c_int32, _handle, ctypes.c_char_p,
+_library.declare(_kit, "halmoret_settings_path", ctypes.c_int32, ctypes.POINTER(_library.Variant))
+_library.declare(_kit, "halmoret_settings_load", ctypes.c_int32, _handle, ctypes.c_char_p,
                   ctypes.POINTER(ctypes.c_int32))
-_library._declare(_kit, "halmoret_settings_problem", ctypes.c_char_p, _handle, ctypes.c_int32)
-_library._declare(_kit, "halmoret_settings_save", ctypes.c_int32, _handle, ctypes.c_char_p, ctypes.c_char_p)
+_library.declare(_kit, "halmoret_settings_problem", ctypes.c_char_p, _handle, ctypes.c_int32)
+_library.declare(_kit, "halmoret_settings_save", ctypes.c_int32, _handle, ctypes.c_char_p, ctypes.c_char_p)
 
 
 @dataclass(frozen=True)

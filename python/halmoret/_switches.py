@@ -4,16 +4,10 @@ call read(); call check() every retry_ms."""
 
 import collections
 import ctypes
-import enum
 
 from . import _library
 from ._error import FAILED, INVALID_CALL, Error, finish, hold, last_error
-
-
-class SwitchRole(enum.IntEnum):
-    """Which switch an event is of, as the scanner's roles."""
-    SELECT = 0
-    MOVE = 1
+from ._scanner import SwitchRole
 
 
 Axis = collections.namedtuple("Axis", "code role threshold hysteresis below", defaults=(0, False))
@@ -50,7 +44,7 @@ class _FoundC(ctypes.Structure):
 
 _kit = _library.hostkit
 _handle = ctypes.c_void_p
-_declare = _library._declare
+_declare = _library.declare
 _declare(_kit, "halmoret_device_switch_config_default", ctypes.c_int32, ctypes.POINTER(_ConfigC))
 _declare(_kit, "halmoret_device_switch_open", ctypes.c_int32, ctypes.POINTER(_ConfigC), ctypes.POINTER(_handle))
 _declare(_kit, "halmoret_device_switch_close", None, _handle)

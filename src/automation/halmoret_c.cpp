@@ -20,6 +20,8 @@ struct halmoret_object {
 
 namespace halmoret::automation::c {
 
+ObjectPtr objectOf(const halmoret_object* object) { return object ? object->ptr : nullptr; }
+
 namespace {
 
 static_assert(HALMORET_EMPTY == static_cast<int>(VarType::Empty) && HALMORET_I2 == static_cast<int>(VarType::I2) &&

@@ -8,12 +8,19 @@
 
 #include <halmoret/automation/automation_export.h>
 #include "automation/application_thread_p.h"
+#include <halmoret/automation/object.h>
 #include <halmoret/automation/result.h>
+
+struct halmoret_object;
 
 namespace halmoret::automation::c {
 
 // Throws error 5, "FUNCTION: NAME is NULL", when `pointer` is null.
 HALMORET_AUTOMATION_EXPORT void requireArgument(const void* pointer, const char* function, const char* name);
+
+// The object a C handle holds (nullptr for a NULL handle), for a library
+// above the runtime that takes C handles.
+HALMORET_AUTOMATION_EXPORT ObjectPtr objectOf(const halmoret_object* object);
 
 // Records the outcome for this thread; 0 or the error's number.
 HALMORET_AUTOMATION_EXPORT std::int32_t record(const Status& status);

@@ -8,12 +8,8 @@
 #include "automation/halmoret_c_p.h"
 #include <halmoret/automation/error.h>
 #include "hostkit/scanner_c_p.h"
+#include "hostkit/settings_c_p.h"
 #include "hostkit/settings_table_p.h"
-
-struct halmoret_settings {
-  halmoret::hostkit::Settings settings;
-  std::vector<std::string> problems;  // of the last load
-};
 
 namespace halmoret::hostkit {
 

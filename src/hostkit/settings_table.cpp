@@ -155,8 +155,8 @@ std::vector<SettingRow> table() {
       row("switch-grab", T::Flag, "", "", "off", "take the device's presses from every other program",
           flag<&S::switchGrab>()),
       row("speak", T::Flag, "speak", "", "off",
-          "speak each sentence received with espeak-ng -v el; when it is missing or cannot speak, says so once and "
-          "goes on",
+          "speak each sentence received through the desktop's speech service (speech-dispatcher) where one runs, "
+          "else with espeak-ng -v el; when neither can speak, says so once and goes on",
           flag<&S::speak>()),
       row("speak-items", T::Flag, "speak-items", "", "off",
           "auditory scanning: each highlighted key's caption, and the key chosen, spoken in the cue voice; a new cue "

@@ -110,6 +110,7 @@ TEST_F(SelectionTest, TheCFacePressesAndCopiesTheCaptionWithinTheBuffer) {
   halmoret_arg step[3] = {{halmoret_variant_i2(1), 0}, {halmoret_variant_string(identity.c_str()), 0},
                           {halmoret_variant_i2(core::scan::Item), 0}};
   ASSERT_EQ(halmoret_invoke(object, "clsLindquay", "Timer", step, 3, nullptr), 0) << halmoret_error_text();
+  halmoret_variant_clear(&step[1].value);
   heard.clear();
   EXPECT_EQ(halmoret_press_highlighted_key(object), 0) << halmoret_error_text();
   EXPECT_EQ(heard, (std::vector<std::string>{"VKPressed", Sentence}));

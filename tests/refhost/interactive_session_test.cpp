@@ -29,7 +29,7 @@
 #include "refhost/interactive_session.h"
 #include "refhost/keyboard_window_access.h"
 #include "refhost/module_registration.h"
-#include "refhost/speech.h"
+#include "support/speech_path.h"
 
 namespace halmoret::refhost {
 namespace {
@@ -47,6 +47,7 @@ void runUntil(const std::function<bool()>& done) {
 
 using hostkit::Millis;
 using hostkit::ScanStep;
+using testing_support::SpeechPath;
 
 class InteractiveSessionTest : public testing::Test {
  protected:
@@ -300,38 +301,6 @@ TEST_F(InteractiveSessionTest, PlusAndMinusOnTheHostWindowChangeTheSpeedDuringUs
   EXPECT_EQ(session->shownLines().back(), "interval 1500 ms");
 }
 
-// PATH for one test: a directory of its own, with or without a fake espeak-ng.
-class SpeechPath {
- public:
-  SpeechPath() {
-    std::string pattern = (fs::temp_directory_path() / "halmoret-speech-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
-    if (const char* path = std::getenv("PATH")) saved_ = path;
-    ::setenv("PATH", dir_.c_str(), 1);
-  }
-  ~SpeechPath() {
-    ::setenv("PATH", saved_.c_str(), 1);
-    fs::remove_all(dir_);
-  }
-  // An espeak-ng that appends its arguments to `runs` and then runs `body`.
-  void fake(const std::string& body) const {
-    const fs::path program = dir_ / "espeak-ng";
-    std::ofstream(program) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >>\"" << runs().string()
-                           << "\"\n" << body;
-    fs::permissions(program, fs::perms::owner_all);
-  }
-  fs::path runs() const { return dir_ / "runs"; }
-  std::string ran() const {
-    std::ostringstream text;
-    text << std::ifstream(runs()).rdbuf();
-    return text.str();
-  }
-
- private:
-  fs::path dir_;
-  std::string saved_;
-};
-
 // Without a sound device espeak-ng writes the sound library's complaints and
 // its own, and still exits 0.
 constexpr const char* NoSoundDevice =
@@ -410,20 +379,6 @@ TEST_F(InteractiveSessionTest, SpeechGetsEachSentenceAsOneArgumentInOrder) {
   EXPECT_EQ(ourLines(testing::internal::GetCapturedStderr()), "");
 }
 
-TEST_F(InteractiveSessionTest, SpeechPassesTheTextUntouchedByAnyShell) {
-  SpeechPath path;
-  path.fake("");
-  const std::string text = "it's \"$(touch pwned)\" ; `echo x` *  $HOME";
-  int reports = 0;
-  Speaker speaker([&](const std::string&) { ++reports; });
-  speaker.speak(text);
-  runUntil([&] { return !path.ran().empty(); });
-  forms::runEventLoop(100);
-  EXPECT_EQ(path.ran(), "-v\nel\n" + text + "\n");
-  EXPECT_EQ(reports, 0);
-}
-
-
 TEST_F(InteractiveSessionTest, AuditoryScanningSpeaksEachHighlightedKeyAndTheKeyChosenInTheCueVoice) {
   SpeechPath path;
   path.fake("");
@@ -440,89 +395,6 @@ TEST_F(InteractiveSessionTest, AuditoryScanningSpeaksEachHighlightedKeyAndTheKey
   runUntil([&] { return path.ran().size() > (cue + "Ένα\n" + cue + "Δύο\n").size(); });
   forms::runEventLoop(100);
   EXPECT_EQ(path.ran(), cue + "Ένα\n" + cue + "Δύο\n" + cue + "Δύο\n") << "the key chosen; sentences are not spoken";
-}
-
-TEST_F(InteractiveSessionTest, ANewCueReplacesOneNotYetSpokenAndCuesComeBeforeWaitingSentences) {
-  SpeechPath path;
-  path.fake("/usr/bin/sleep 0.2\n");
-  int reports = 0;
-  Speaker speaker([&](const std::string&) { ++reports; }, Speaker::Limits{}, Speaker::CueVoice{"el", 200, 50});
-  speaker.cue("ένα");  // begins at once
-  speaker.speak("πρόταση");
-  speaker.cue("δύο");   // waits...
-  speaker.cue("τρία");  // ...and is replaced
-  const std::string cue = "-v\nel\n-s\n200\n-a\n50\n";
-  const std::string expected = cue + "ένα\n" + cue + "τρία\n-v\nel\nπρόταση\n";
-  runUntil([&] { return path.ran() == expected; });
-  EXPECT_EQ(path.ran(), expected);
-  EXPECT_EQ(reports, 0);
-}
-
-// How much the host may grow while espeak-ng floods it. AddressSanitizer
-// keeps freed memory (its quarantine, 256 MiB and its bookkeeping), so the
-// bound is checked in the plain build only.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool CheckGrowth = false;
-#else
-constexpr bool CheckGrowth = true;
-#endif
-constexpr long GrowthBoundKiB = 20 * 1024;
-
-// The host's resident memory, in KiB.
-long residentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-  return -1;
-}
-
-TEST_F(InteractiveSessionTest, AnEspeakThatFloodsOrHangsIsStoppedAndSaidOnceAndTheHostStaysResponsive) {
-  struct Row {
-    const char* name;
-    const char* fake;
-  };
-  const Row rows[] = {
-      {"floods standard error", "exec /usr/bin/yes 'ALSA lib pcm.c: a complaint without end' >&2\n"},
-      {"hangs", "exec /usr/bin/sleep 100\n"},
-  };
-  const std::string message =
-      "espeak-ng did not finish a sentence within 400 ms and was stopped; later sentences are still spoken";
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    SpeechPath path;
-    path.fake(row.fake);
-    std::vector<std::string> reports;
-    const long before = residentKiB();
-    Speaker speaker([&](const std::string& problem) { reports.push_back(problem); },
-                    {.perSentence = std::chrono::milliseconds(400), .queued = 16});
-    speaker.speak("ένα");
-    speaker.speak("δύο");
-    // The event loop goes on meanwhile: a 10 ms timer keeps firing.
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    ticker.start(10);
-    runUntil([&] { return path.ran() == "-v\nel\nένα\n-v\nel\nδύο\n" && ticks > 0 && reports.size() == 1; });
-    forms::runEventLoop(500);  // the second one is stopped too
-    EXPECT_EQ(path.ran(), "-v\nel\nένα\n-v\nel\nδύο\n") << "each sentence started once";
-    EXPECT_EQ(reports, std::vector<std::string>{message});
-    EXPECT_GT(ticks, 50) << "the event loop was held up";
-    // A flood of a second at pipe speed is gigabytes; the host keeps a line.
-    if (CheckGrowth) EXPECT_LT(residentKiB() - before, GrowthBoundKiB) << "the host grew";
-  }
-}
-
-TEST_F(InteractiveSessionTest, AFullSpeechQueueIsSaidOnceAndTheSentencesStillShown) {
-  SpeechPath path;
-  path.fake("exec /usr/bin/sleep 100\n");
-  std::vector<std::string> reports;
-  {
-    Speaker speaker([&](const std::string& problem) { reports.push_back(problem); },
-                    {.perSentence = std::chrono::milliseconds(60000), .queued = 2});
-    for (int i = 0; i < 6; ++i) speaker.speak("πρόταση " + std::to_string(i));
-  }
-  EXPECT_EQ(reports, std::vector<std::string>{
-                         "speech is 2 sentences behind: sentences beyond that are shown, not spoken"});
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 constexpr rlim_t HeapLimit = 64u << 20;
 
 int say(FILE* out, const char* word, const char* reason, int status) {
-  std::fprintf(out, "%s %s\n", word, reason);
+  std::fprintf(out, *reason ? "%s %s\n" : "%s%s\n", word, reason);
   std::fflush(out);
   return status;
 }
@@ -35,8 +35,10 @@ int say(FILE* out, const char* word, const char* reason, int status) {
 int main(int argc, char** argv) {
   if (argc != 2) return say(stdout, "unavailable", "usage: halmoret-speech-client LANGUAGE", 2);
   std::signal(SIGPIPE, SIG_IGN);  // a closed connection is an error to report, not a signal
+#if !defined(__SANITIZE_ADDRESS__)  // whose allocator maps far more than this at once
   const rlimit heap{HeapLimit, HeapLimit};
   setrlimit(RLIMIT_DATA, &heap);
+#endif
 
   char* error = nullptr;
   // No autospawn: where no service runs, the host speaks by other means.

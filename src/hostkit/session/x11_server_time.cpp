@@ -1,4 +1,4 @@
-#include "refhost/x11_server_time.h"
+#include "hostkit/session/x11_server_time_p.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 // Last: Xlib's macros (None, Bool, Status) would rename Qt's names.
 #include <X11/Xlib.h>
 
-namespace halmoret::refhost {
+namespace halmoret::hostkit {
 
 std::optional<std::uint64_t> x11ServerTime() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -35,4 +35,4 @@ std::optional<std::uint64_t> x11ServerTime() {
   return std::nullopt;
 }
 
-}  // namespace halmoret::refhost
+}  // namespace halmoret::hostkit
