@@ -3,11 +3,11 @@
 #include <halmoret/hostkit/speaker_c.h>
 
 #include <cstddef>
-#include <cstring>
 
 #include "automation/halmoret_c_p.h"
 #include <halmoret/automation/error.h>
 #include <halmoret/hostkit/speaker.h>
+#include "hostkit/size_first_p.h"
 
 struct halmoret_speaker {
   halmoret::hostkit::Speaker speaker;
@@ -19,10 +19,28 @@ namespace {
 
 using automation::c::requireArgument;
 
+// The structure as this library knows it, every member in order; its
+// first version is the whole.
+const SizedLayout settingsLayout{
+    "settings->size",
+    "halmoret_speech_settings",
+    {HALMORET_SIZED_MEMBER(halmoret_speech_settings, size), HALMORET_SIZED_MEMBER(halmoret_speech_settings, language),
+     HALMORET_SIZED_MEMBER(halmoret_speech_settings, cue_voice),
+     HALMORET_SIZED_MEMBER(halmoret_speech_settings, cue_rate),
+     HALMORET_SIZED_MEMBER(halmoret_speech_settings, cue_volume),
+     HALMORET_SIZED_MEMBER(halmoret_speech_settings, per_sentence_ms),
+     HALMORET_SIZED_MEMBER(halmoret_speech_settings, service_answer_ms),
+     HALMORET_SIZED_MEMBER(halmoret_speech_settings, queued),
+     HALMORET_SIZED_MEMBER(halmoret_speech_settings, use_service)},
+    sizeof(halmoret_speech_settings),
+    sizeof(halmoret_speech_settings)};
+
+static_assert(offsetof(halmoret_speech_settings, use_service) + sizeof(std::int32_t) ==
+                  sizeof(halmoret_speech_settings),
+              "a member added to halmoret_speech_settings is listed in settingsLayout");
+
 void requireSize(const halmoret_speech_settings& settings, const char* function) {
-  if (settings.size < sizeof(halmoret_speech_settings))
-    throw automation::Error(automation::errc::InvalidCall, std::string(function) + ": settings->size " +
-                                                               std::to_string(settings.size) + " is too small");
+  requireWholeMembers(settingsLayout, settings.size, function);
 }
 
 SpeechSettings fromC(const halmoret_speech_settings& c) {
@@ -50,7 +68,7 @@ extern "C" int32_t halmoret_speech_settings_default(halmoret_speech_settings* se
     hostkit::requireSize(*settings, "halmoret_speech_settings_default");
     static const hostkit::SpeechSettings d;
     const std::uint32_t size = settings->size;
-    *settings = {.size = size,
+    hostkit::writeUpTo(settings, size, halmoret_speech_settings{.size = size,
                  .language = d.language.c_str(),
                  .cue_voice = d.cueVoice.c_str(),
                  .cue_rate = d.cueRate,
@@ -58,7 +76,7 @@ extern "C" int32_t halmoret_speech_settings_default(halmoret_speech_settings* se
                  .per_sentence_ms = d.perSentence.count(),
                  .service_answer_ms = d.serviceAnswer.count(),
                  .queued = static_cast<int32_t>(d.queued),
-                 .use_service = d.useService ? 1 : 0};
+                 .use_service = d.useService ? 1 : 0});
   });
 }
 

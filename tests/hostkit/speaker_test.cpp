@@ -284,6 +284,8 @@ TEST_F(SpeakerTest, TheCFaceSpeaksAndReportsThroughItsCallback) {
   SpeechPath path;  // no espeak-ng: the one report
   halmoret_speech_settings settings{};
   EXPECT_EQ(halmoret_speech_settings_default(&settings), 5) << "size 0";
+  settings.size = sizeof settings + 8;
+  EXPECT_EQ(halmoret_speech_settings_default(&settings), 5) << "a newer header's size";
   settings.size = sizeof settings;
   ASSERT_EQ(halmoret_speech_settings_default(&settings), 0);
   EXPECT_STREQ(settings.language, "el");

@@ -59,7 +59,7 @@ typedef void (*halmoret_speech_report)(void* context, const char* problem);
 typedef struct halmoret_speaker halmoret_speaker;
 
 /** Fills *settings with the defaults, its `size` kept. Returns 0, or 5 for a
- * NULL or a size smaller than this version's. */
+ * NULL or a size other than this version's (smaller, or a newer header's). */
 HALMORET_HOSTKIT_EXPORT int32_t halmoret_speech_settings_default(halmoret_speech_settings* settings);
 /** Returns 0 with *speaker set to a new speaker, closed with
  * halmoret_speaker_close; 5 for a NULL (report may be NULL), a bad size, a
