@@ -18,6 +18,7 @@ import ctypes
 import enum
 
 from . import _c_settings as _settings, _library
+from ._closing import Closing
 from ._error import OBJECT_NOT_SET, Error
 
 
@@ -120,7 +121,7 @@ def default_settings():
     return _settings.defaults(SETTINGS, _Settings, _library.hostkit.halmoret_scan_settings_default)
 
 
-class Scanner:
+class Scanner(Closing):
     """A scanner with the settings given by keyword (the rest at their
     defaults, default_settings()): mode, interval_ms, first_item_pause_ms,
     loops, restart, ignore_repeat_ms, hold_ms, delay_after_selection_ms,
@@ -128,6 +129,8 @@ class Scanner:
     setting out of its range raises halmoret.Error 5 naming it; an unknown
     keyword raises TypeError. Closed by close(), at the end of a with block or
     when collected; calls after close() raise halmoret.Error 91."""
+
+    _free = staticmethod(_library.hostkit.halmoret_scanner_close)
 
     def __init__(self, **settings):
         self._handle = None
@@ -189,18 +192,3 @@ class Scanner:
         _settings.call(_library.hostkit.halmoret_scanner_set_interval, self._live(),
                        _settings.integer("interval_ms", interval_ms))
         self._settings["interval_ms"] = interval_ms
-
-    def close(self):
-        """Frees the scanner; closing twice does nothing."""
-        handle, self._handle = self._handle, None
-        if handle is not None:
-            _library.hostkit.halmoret_scanner_close(handle)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-
-    def __del__(self):
-        self.close()

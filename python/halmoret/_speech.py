@@ -12,6 +12,7 @@ import ctypes
 import enum
 
 from . import _c_settings as _settings, _library
+from ._closing import Closing
 from ._error import INVALID_CALL, OBJECT_NOT_SET, Error, hold
 from ._object import encode
 
@@ -64,7 +65,7 @@ def default_settings():
     return _settings.defaults(SETTINGS, _Settings, _library.hostkit.halmoret_speech_settings_default)
 
 
-class Speaker:
+class Speaker(Closing):
     """A speaker with the settings given by keyword (the rest at their
     defaults, default_settings()): language, cue_voice, cue_rate, cue_volume,
     per_sentence_ms, service_answer_ms, queued, use_service. `report(problem)`
@@ -73,6 +74,8 @@ class Speaker:
     of range, or no application, raises halmoret.Error 5; an unknown keyword
     TypeError. Closed by close(), at the end of a with block or when
     collected."""
+
+    _free = staticmethod(_library.hostkit.halmoret_speaker_close)
 
     def __init__(self, report=None, **settings):
         if report is not None and not callable(report):
@@ -114,18 +117,3 @@ class Speaker:
         output = ctypes.c_int32()
         _settings.call(_library.hostkit.halmoret_speaker_output, self._live(), ctypes.byref(output))
         return SpeechOutput(output.value)
-
-    def close(self):
-        """Ends the speaker and what it started; closing twice does nothing."""
-        handle, self._handle = self._handle, None
-        if handle is not None:
-            _library.hostkit.halmoret_speaker_close(handle)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-
-    def __del__(self):
-        self.close()

@@ -6,6 +6,7 @@ import collections
 import ctypes
 
 from . import _library
+from ._closing import Closing
 from ._error import FAILED, INVALID_CALL, Error, finish, hold, last_error
 from ._scanner import SwitchRole
 
@@ -83,7 +84,7 @@ def _guarded(callback, convert):
     return call
 
 
-class DeviceSwitch:
+class DeviceSwitch(Closing):
     """A switch on the input device `device` (a path, "vvvv:pppp" or a
     device's name). on_switch(role, down, stamp_ms) hears each press and
     release (role a SwitchRole; stamp_ms the device's own time, 0 for none);
@@ -91,6 +92,8 @@ class DeviceSwitch:
     `select` and `move` are key names or codes (None: those of a switch
     interface, a joystick and a mouse); `axes` Axis tuples. What a callback
     raises is raised by the read() or check() it ran under."""
+
+    _free = staticmethod(_kit.halmoret_device_switch_close)
 
     def __init__(self, device, on_switch, *, select=None, move=None, axes=(), grab=False, retry_ms=1000,
                  on_report=None):
@@ -147,21 +150,6 @@ class DeviceSwitch:
     def check(self):
         """Opens the device if it is not open; notices one replaced at its path."""
         _call(_kit.halmoret_device_switch_check(self._open()))
-
-    def close(self):
-        """Closes the device; closing twice does nothing."""
-        handle, self._handle = self._handle, None
-        if handle is not None:
-            _kit.halmoret_device_switch_close(handle)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-
-    def __del__(self):
-        self.close()
 
 
 def find_pressed_switch(wait_ms=5000, folder=None):
