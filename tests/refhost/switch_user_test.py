@@ -130,9 +130,9 @@ class Presser:
 
 
 class Switch(Presser):
-    def __init__(self):
+    def __init__(self, keysym="space"):
         self.d = display.Display()
-        self.code = self.d.keysym_to_keycode(XK.string_to_keysym("space"))
+        self.code = self.d.keysym_to_keycode(XK.string_to_keysym(keysym))
 
     def key(self, down):
         # The moment before it is sent: on a loaded machine the host may hear
@@ -257,6 +257,24 @@ def inverse_held_it_moves_and_letting_go_selects(host, screen, sw):
     return problem and problem + "; the carer's log: " + lines
 
 
+def two_switch_space_starts_and_stops_enter_selects(host, screen, sw):
+    start = time.time()
+    screen.wait(ONE, newly=False)  # shown, the scan stopped until Space starts it
+    time.sleep(2 * INTERVAL)
+    if screen.lit() != ONE:
+        return "the highlight moved before Space started the scan: %s" % (screen.lit(),)
+    sw.press(0.05)
+    time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
+    sw.press(0.05)  # stops the scan on key Two
+    time.sleep(2 * INTERVAL)
+    problem = count(host, "VKPressed", start, 0, settle=0)
+    if problem:
+        return "Space selected: " + problem
+    if screen.lit() != TWO:
+        return "the highlight moved after Space stopped the scan: %s" % (screen.lit(),)
+    return count(host, "VKPressed", Switch("Return").press(0.05), 1)
+
+
 def spaces_typed_beside_a_device_switch(host, screen, keyboard, device):
     time.sleep(max(0, screen.wait(TWO) + 0.4 - time.time()))
     start = time.time()
@@ -313,6 +331,8 @@ CASES = [
     ("activate: the keyboard has the focus at start", ["--mode", "activate"], activate_has_the_focus_at_start, False),
     ("inverse: held, it moves; letting go on key Two selects it", ["--pattern", "inverse", "--scan-log"],
      inverse_held_it_moves_and_letting_go_selects, False),
+    ("two-switch: Space starts and stops the scan, Enter selects key Two", ["--pattern", "two-switch"],
+     two_switch_space_starts_and_stops_enter_selects, False),
     ("spaces typed beside a device switch: nothing selected", [], spaces_typed_beside_a_device_switch, True),
 ]
 SKIPPED = 77
