@@ -18,7 +18,7 @@
 #include <vector>
 
 #include <halmoret/forms/application.h>
-#include "refhost/device_switch.h"
+#include <halmoret/hostkit/device_switch_loop.h>
 
 namespace halmoret::bench {
 namespace {
@@ -34,11 +34,11 @@ class Flood {
     const fs::path fifo = dir_ / "event0";
     ::mkfifo(fifo.c_str(), 0600);
     writer_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    refhost::DeviceSwitchConfig config;
+    hostkit::DeviceSwitchConfig config;
     config.device = fifo.string();
     config.selectCodes = {KEY_SPACE};
-    device_ = std::make_unique<refhost::DeviceSwitch>(
-        config, [](hostkit::SwitchRole, bool, std::uint64_t) { std::this_thread::sleep_for(std::chrono::microseconds(50)); },
+    device_ = std::make_unique<hostkit::LoopDeviceSwitch>(
+        config, [](const hostkit::SwitchEvent&) { std::this_thread::sleep_for(std::chrono::microseconds(50)); },
         [](const std::string&) {});
     if (flooding) thread_ = std::thread([this] { write(); });
   }
@@ -61,7 +61,7 @@ class Flood {
 
   fs::path dir_;
   int writer_ = -1;
-  std::unique_ptr<refhost::DeviceSwitch> device_;
+  std::unique_ptr<hostkit::LoopDeviceSwitch> device_;
   std::atomic<bool> stop_ = false;
   std::thread thread_;
 };

@@ -1,5 +1,7 @@
 #include "refhost/options.h"
 
+#include <stdexcept>
+
 #include <halmoret/automation/error.h>
 #include <halmoret/hostkit/settings_doc.h>
 
@@ -24,8 +26,8 @@ constexpr hostkit::SettingInfo SessionRows[] = {
 
 std::vector<int> codes(const std::string& option, const std::string& list) {
   try {
-    return keyCodes(list);
-  } catch (const HostError& e) {
+    return hostkit::keyCodes(list);
+  } catch (const std::invalid_argument& e) {
     usage(option + ": " + e.what());
   }
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include <halmoret/hostkit/settings.h>
-#include "refhost/device_switch.h"
+#include <halmoret/hostkit/device_switch.h>
 #include "refhost/host_error.h"
 
 namespace halmoret::refhost {
@@ -28,7 +28,7 @@ struct Options : hostkit::Settings {
   std::string scriptPath;                      // "-" for standard input
   std::string summarizePath;                   // --summarize: the carer's log to summarise
   bool help = false;
-  DeviceSwitchConfig device;  // from the switch- settings; device "": the switch is Space or Enter on the keyboard
+  hostkit::DeviceSwitchConfig device;  // from the switch- settings; device "": the switch is Space or Enter on the keyboard
   std::string settingsFile;   // where a speed changed during use is saved; "" not at all
 };
 

@@ -1,4 +1,4 @@
-// The reference host's device switch on Qt's event loop, fed through FIFOs:
+// The host kit's device switch on Qt's event loop, fed through FIFOs:
 // a device that floods leaves the loop its turn between batches, and a FIFO
 // removed and made again while the host waits is read again.
 
@@ -13,14 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <halmoret/forms/application.h>
-#include "refhost/device_switch.h"
-#include "refhost/host_error.h"
+#include <halmoret/hostkit/device_switch_loop.h>
 
-namespace halmoret::refhost {
+namespace halmoret::hostkit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,7 +41,7 @@ input_event press(int value, long ms) {
   return e;
 }
 
-class HostDeviceSwitchTest : public testing::Test {
+class LoopDeviceSwitchTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "hm-hostdev-XXXXXX").string();
@@ -51,14 +51,14 @@ class HostDeviceSwitchTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::unique_ptr<DeviceSwitch> open(const std::string& device) {
+  std::unique_ptr<LoopDeviceSwitch> open(const std::string& device) {
     DeviceSwitchConfig config;
     config.device = device;
     config.selectCodes = {KEY_SPACE};
     config.retryMs = 10;
-    return std::make_unique<DeviceSwitch>(
+    return std::make_unique<LoopDeviceSwitch>(
         config,
-        [this](hostkit::SwitchRole, bool, std::uint64_t) {
+        [this](const SwitchEvent&) {
           ++heard_;
           if (handlerWork_.count() > 0) std::this_thread::sleep_for(handlerWork_);
         },
@@ -71,7 +71,7 @@ class HostDeviceSwitchTest : public testing::Test {
   std::vector<std::string> said_;
 };
 
-TEST_F(HostDeviceSwitchTest, TheEventLoopHasItsTurnWhileADeviceFloods) {
+TEST_F(LoopDeviceSwitchTest, TheEventLoopHasItsTurnWhileADeviceFloods) {
   const int writer = ::open(fifo_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   // Each press costs the host some work (a scan step, a repaint): the
   // writer stays ahead of the reader.
@@ -101,7 +101,7 @@ TEST_F(HostDeviceSwitchTest, TheEventLoopHasItsTurnWhileADeviceFloods) {
   EXPECT_LT(heardWhenTheTimerCame, Flood / 2) << "the loop came round only once the flood was over";
 }
 
-TEST_F(HostDeviceSwitchTest, AFifoRemovedAndMadeAgainWhileTheHostWaitsIsReadAgain) {
+TEST_F(LoopDeviceSwitchTest, AFifoRemovedAndMadeAgainWhileTheHostWaitsIsReadAgain) {
   auto device = open(fifo_.string());
   forms::runEventLoop(30);
   fs::remove(fifo_);
@@ -113,14 +113,14 @@ TEST_F(HostDeviceSwitchTest, AFifoRemovedAndMadeAgainWhileTheHostWaitsIsReadAgai
   ::close(writer);
 }
 
-TEST_F(HostDeviceSwitchTest, WhatIsNoInputDeviceIsSaidAndABadConfigurationIsAHostError) {
+TEST_F(LoopDeviceSwitchTest, WhatIsNoInputDeviceIsSaidAndABadConfigurationIsRefused) {
   auto zero = open("/dev/zero");
   forms::runEventLoop(50);
   ASSERT_EQ(said_.size(), 1u);
   EXPECT_TRUE(said_[0].starts_with("switch device /dev/zero: not an input device")) << said_[0];
-  EXPECT_THROW(open(""), HostError);
-  EXPECT_THROW(keyCodes("768"), HostError);
+  EXPECT_THROW(open(""), std::invalid_argument);
+  EXPECT_THROW(keyCodes("768"), std::invalid_argument);
 }
 
 }  // namespace
-}  // namespace halmoret::refhost
+}  // namespace halmoret::hostkit
