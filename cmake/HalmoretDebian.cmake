@@ -92,6 +92,10 @@ halmoret_debian_package(forms libhalmoret-forms${PROJECT_VERSION_MAJOR} LIBRARY 
   DESCRIPTION "${library_description}\nThis package holds the window kit on Qt 6 Widgets that the keyboard\nwindow is made of, with the application and event loop a host\nwithout Qt of its own runs.")
 halmoret_debian_package(hostkit libhalmoret-hostkit${PROJECT_VERSION_MAJOR} LIBRARY SECTION libs DEPENDS automation forms
   RECOMMENDS espeak-ng
+  # Not a word of the library: lintian's strings reads "defaul" of the
+  # settings' help text "(default" stored by the compiler as an immediate,
+  # and the byte of the next instruction.
+  LINTIAN_OVERRIDES "spelling-error-in-binary defaulH default [usr/${CMAKE_INSTALL_LIBDIR}/libhalmoret_hostkit.so.${PROJECT_VERSION}]"
   SUMMARY "host kit of the Halmoret on-screen keyboard"
   DESCRIPTION "${library_description}\nThis package holds the host kit: ready host components that call a\nhost's own callbacks, the switch scanner, the selection delivered to a\nkeyboard, and speech through the desktop's speech service or espeak-ng,\nfrom C++ or C.")
 halmoret_debian_package(keyboard halmoret-keyboard SECTION libs DEPENDS automation forms
@@ -102,10 +106,6 @@ halmoret_debian_package(register halmoret-register SECTION utils DEPENDS automat
   DESCRIPTION "${library_description}\nThis package holds halmoret-register, which registers modules a user\nbuilt for that user, lists what is registered and removes the entries\nof modules that are gone. It needs only the runtime, so it stays when\nthe keyboard module's package is removed.")
 halmoret_debian_package(tools halmoret-tools SECTION utils DEPENDS automation forms hostkit keyboard register
   RECOMMENDS espeak-ng qt6-wayland
-  # Not a word of the program: lintian's strings reads "defaul" of the help
-  # text's "(default" stored by the compiler as an immediate, and the byte
-  # of the next instruction.
-  LINTIAN_OVERRIDES "spelling-error-in-binary defaulH default [usr/bin/halmoret-host]"
   SUMMARY "reference host of Halmoret"
   DESCRIPTION "${library_description}\nThis package holds the reference host halmoret-host, which shows a\nkeyboard, scans it, runs host scripts and a demonstration.")
 halmoret_debian_package(dev libhalmoret-dev SECTION libdevel DEPENDS automation forms hostkit
