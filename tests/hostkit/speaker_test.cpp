@@ -154,7 +154,9 @@ TEST_F(SpeakerTest, AServiceThatHangsFloodsOrAnswersGarbageIsLeftForEspeakAndSai
     EXPECT_TRUE(reports[0].starts_with("the speech service")) << reports[0];
     EXPECT_TRUE(reports[0].ends_with("; espeak-ng speaks instead")) << reports[0];
     EXPECT_GT(ticks, 20) << "the event loop was held up";
-    if (CheckGrowth) EXPECT_LT(residentKiB() - before, GrowthBoundKiB) << "the host grew";
+    if (CheckGrowth) {
+      EXPECT_LT(residentKiB() - before, GrowthBoundKiB) << "the host grew";
+    }
   }
 }
 
@@ -242,7 +244,9 @@ TEST_F(SpeakerTest, AnEspeakThatFloodsOrHangsIsStoppedAndSaidOnceAndTheHostStays
     EXPECT_EQ(reports, std::vector<std::string>{message});
     EXPECT_GT(ticks, 50) << "the event loop was held up";
     // A flood of a second at pipe speed is gigabytes; the host keeps a line.
-    if (CheckGrowth) EXPECT_LT(residentKiB() - before, GrowthBoundKiB) << "the host grew";
+    if (CheckGrowth) {
+      EXPECT_LT(residentKiB() - before, GrowthBoundKiB) << "the host grew";
+    }
   }
 }
 
